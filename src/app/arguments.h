@@ -1,0 +1,16 @@
+// The program's arguments, as the system hands them over.
+#ifndef WORTREG_APP_ARGUMENTS_H_
+#define WORTREG_APP_ARGUMENTS_H_
+
+#include <string>
+#include <vector>
+
+namespace wortreg {
+
+// The arguments behind the program's own name, already split by the shell.
+// An empty argument is not counted. Names are kept whole.
+std::vector<std::string> CollectArguments(int argc, const char* const* argv);
+
+}  // namespace wortreg
+
+#endif  // WORTREG_APP_ARGUMENTS_H_

@@ -1,0 +1,115 @@
+#include "app/reports.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "support/platform.h"
+
+namespace wortreg {
+namespace {
+
+// UTF-8 of the code page 1252 bytes 0x80-0x9F; the undefined ones as C1.
+constexpr unsigned short kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Writes code page 1252 text to the console: as stored, or as UTF-8 on a
+// terminal that shows UTF-8. Uses a fixed buffer, never the heap.
+void Put(std::string_view text) {
+  if (!platform::ConsoleOutputIsUtf8()) {
+    platform::WriteConsole(text.data(), text.size());
+    return;
+  }
+  char out[512];
+  size_t n = 0;
+  for (unsigned char c : text) {
+    if (n + 3 > sizeof(out)) {
+      platform::WriteConsole(out, n);
+      n = 0;
+    }
+    unsigned code = c < 0x80 ? c : (c < 0xA0 ? kHigh[c - 0x80] : c);
+    if (code < 0x80) {
+      out[n++] = static_cast<char>(code);
+    } else if (code < 0x800) {
+      out[n++] = static_cast<char>(0xC0 | (code >> 6));
+      out[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out[n++] = static_cast<char>(0xE0 | (code >> 12));
+      out[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  platform::WriteConsole(out, n);
+}
+
+// "Exception %s in Modul %s bei %p.\n%s%s", piece by piece. `put` receives
+// each piece.
+template <class PutFunction>
+void FormatAfterStartup(const Exception& failure, PutFunction put) {
+  char position[9];
+  std::snprintf(position, sizeof(position), "%08X",
+                static_cast<unsigned>(platform::CodeOffset(failure.RaiseAddress())));
+  const std::string& message = failure.Message();
+  put("Exception ");
+  put(failure.ClassName());
+  put(" in Modul ");
+  put(platform::ModuleName());
+  put(" bei ");
+  put(position);
+  put(".\n");
+  put(message);
+  if (!message.empty() && message.back() != '.') put(".");
+  put("\r\n");
+}
+
+// Reads one line of standard input and throws it away: up to a CR (with an
+// LF right behind it), an LF, a 0x1A byte or the end of the input.
+void DiscardInputLine() {
+  for (;;) {
+    char c;
+    size_t got = 0;
+    int error = platform::ReadConsoleByte(&c, &got);
+    if (error != 0) Raise<EInOutError>(error);
+    if (got == 0 || c == '\n' || c == 0x1A) return;
+    if (c == '\r') {
+      // A terminal sends nothing more after the key; anything else may hold
+      // the LF of a CR LF pair.
+      if (!platform::ConsoleInputIsTerminal()) platform::ReadConsoleByte(&c, &got);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void StartupFailureReport(const Exception& failure) {
+  Put("Fataler Fehler bei der Initialisierung:\r\n");
+  Put("  ");
+  Put(failure.Message());
+  Put("\r\n");
+  Put("Dr\xFC" "cken Sie die Eingabetaste, um das Programm zu beenden\r\n");
+  try {
+    DiscardInputLine();
+  } catch (const Exception& read_failure) {
+    AfterStartupFailureReport(read_failure);
+  }
+  platform::ExitProcess(1);
+}
+
+void AfterStartupFailureReport(const Exception& failure) {
+  FormatAfterStartup(failure, [](std::string_view piece) { Put(piece); });
+  platform::ExitProcess(1);
+}
+
+std::string AfterStartupReportText(const Exception& failure) {
+  std::string text;
+  FormatAfterStartup(failure, [&text](std::string_view piece) { text += piece; });
+  return text;
+}
+
+const void* CallerAddress() { return __builtin_return_address(0); }
+
+}  // namespace wortreg

@@ -1,0 +1,44 @@
+// One run of the program: start-up, the main loop and the end.
+#ifndef WORTREG_APP_RUN_H_
+#define WORTREG_APP_RUN_H_
+
+#include <string>
+#include <vector>
+
+#include "stemming/rule_set.h"
+#include "support/string_list.h"
+#include "text/input_text.h"
+
+namespace wortreg {
+
+// The program-wide state of a run. Created at start-up and kept until the
+// process ends.
+struct Run {
+  std::vector<std::string> Arguments;  // Behind the program's name.
+  wortreg::InputText InputText;
+  std::string CurrentWord;
+  RuleSet Rules;
+  TStringList IndexList;
+};
+
+// Start-up: checks the argument count, opens the input text, loads the rule
+// set and creates the empty, sorted index. Raises the failure of the first
+// step that fails.
+void InitRun(Run& run);
+
+// Drives every word of the input through the stop-word test and the suffix
+// rules into the index. Raises the failures of reading and stemming.
+void MainLoop(Run& run);
+
+// Closes the input and writes the index to the file named by argument 2.
+void FinishRun(Run& run);
+
+// Strips suffixes from `word` until no rule applies. Raises Exception when
+// the rules would never stop: a pass that applies a rule without changing
+// the word, or a word still changing after kMaxPasses passes.
+constexpr int kMaxPasses = 1000;
+void StemWord(const RuleSet& rules, std::string& word);
+
+}  // namespace wortreg
+
+#endif  // WORTREG_APP_RUN_H_

@@ -1,0 +1,62 @@
+#include "stemming/strip_suffix.h"
+
+#include <array>
+#include <string_view>
+
+namespace wortreg {
+namespace {
+
+constexpr std::string_view kVowelChars = "aeiouy";
+constexpr std::string_view kConsonantChars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZbcdfghjklmnpqrstvwxz";
+
+constexpr std::array<bool, 256> MakeClass(std::string_view members) {
+  std::array<bool, 256> in{};
+  for (char c : members) in[static_cast<unsigned char>(c)] = true;
+  return in;
+}
+
+constexpr std::array<bool, 256> kVowel = MakeClass(kVowelChars);
+constexpr std::array<bool, 256> kConsonant = MakeClass(kConsonantChars);
+
+bool Accepts(char pattern_byte, char word_byte) {
+  unsigned char w = static_cast<unsigned char>(word_byte);
+  switch (pattern_byte) {
+    case '%': return kVowel[w];
+    case '*': return kConsonant[w];
+    case '?': return true;
+    default: return pattern_byte == word_byte;
+  }
+}
+
+// Does `pattern` accept the bytes of `stem` that stand right in front of the
+// ending? stem is the word without its ending; pattern byte m (from 1)
+// describes stem byte size - m.
+bool PatternMatches(std::string_view pattern, std::string_view stem) {
+  // Positions in front of the word accept nothing.
+  if (pattern.empty() || pattern.size() > stem.size()) return false;
+  for (size_t m = pattern.size(); m >= 1; --m) {
+    if (!Accepts(pattern[m - 1], stem[stem.size() - m])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StripSuffix(const RuleSet& rules, std::string& word) {
+  for (size_t i = 0; i < rules.EndList.Count(); ++i) {
+    const std::string& ending = rules.EndList[i];
+    if (ending.size() > word.size() || !word.ends_with(ending)) continue;
+    std::string_view stem(word.data(), word.size() - ending.size());
+    for (const std::string& pattern : rules.PrereqLists[i].Items()) {
+      if (PatternMatches(pattern, stem)) {
+        word.resize(stem.size());
+        word += rules.ReplaceList[i];
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace wortreg

@@ -1,0 +1,25 @@
+// StripSuffix: one pass of the suffix rules over a word.
+#ifndef WORTREG_STEMMING_STRIP_SUFFIX_H_
+#define WORTREG_STEMMING_STRIP_SUFFIX_H_
+
+#include <string>
+
+#include "stemming/rule_set.h"
+
+namespace wortreg {
+
+// Applies the first rule whose ending closes `word` and one of whose
+// patterns accepts the bytes in front of that ending: the ending is cut off
+// and the replacement appended. Returns whether a rule applied; when not,
+// `word` is unchanged.
+//
+// A pattern is read from the ending outwards, one byte per word byte: "%"
+// accepts a e i o u y, "*" the upper-case letters and the lower-case
+// consonants, "?" any byte, any other byte itself. An empty pattern never
+// matches, and a pattern longer than the bytes in front of the ending never
+// matches either, so a rule always leaves at least one byte of the word.
+bool StripSuffix(const RuleSet& rules, std::string& word);
+
+}  // namespace wortreg
+
+#endif  // WORTREG_STEMMING_STRIP_SUFFIX_H_

@@ -1,0 +1,113 @@
+#include "stemming/strip_suffix.h"
+
+#include <gtest/gtest.h>
+
+namespace wortreg {
+namespace {
+
+struct Rule {
+  std::string ending;
+  std::string replacement;
+  std::vector<std::string> patterns;
+};
+
+RuleSet MakeRules(const std::vector<Rule>& rules) {
+  RuleSet set;
+  for (const Rule& rule : rules) {
+    set.EndList.Add(rule.ending);
+    set.ReplaceList.Add(rule.replacement);
+    TStringList patterns;
+    for (const std::string& p : rule.patterns) patterns.Add(p);
+    set.PrereqLists.push_back(patterns);
+  }
+  return set;
+}
+
+struct PassCase {
+  std::vector<Rule> rules;
+  std::string word;
+  bool applied;
+  std::string result;
+};
+
+void ExpectOnePass(const PassCase& c) {
+  RuleSet rules = MakeRules(c.rules);
+  std::string word = c.word;
+  EXPECT_EQ(StripSuffix(rules, word), c.applied) << c.word;
+  EXPECT_EQ(word, c.applied ? c.result : c.word) << c.word;
+}
+
+TEST(StripSuffixTest, ExamplesOfOnePass) {
+  const std::vector<Rule> ies = {{"ies", "y", {"*"}}};
+  const std::vector<Rule> es_s = {{"es", "", {"s"}}, {"s", "", {"?"}}};
+  const std::vector<Rule> love = {{"", "e", {"v%"}}};
+  const std::vector<Rule> ly_ful = {{"ly", "", {"?"}}, {"ful", "", {"?"}}};
+  const PassCase cases[] = {
+      {ies, "ponies", true, "pony"},
+      {ies, "pony", false, ""},
+      {{{"ing", "", {"ts"}}}, "testing", true, "test"},
+      {{{"ing", "", {"st"}}}, "testing", false, ""},
+      {es_s, "houses", true, "hous"},
+      {es_s, "boxes", true, "boxe"},
+      {love, "lov", true, "love"},
+      {love, "love", false, ""},
+      {ly_ful, "hopefully", true, "hopeful"},
+      {ly_ful, "hopeful", true, "hope"},
+      {ly_ful, "hope", false, ""},
+  };
+  for (const PassCase& c : cases) ExpectOnePass(c);
+}
+
+TEST(StripSuffixTest, EdgeCasesOfOnePass) {
+  const PassCase cases[] = {
+      // No rules at all.
+      {{}, "word", false, ""},
+      // A word shorter than the ending, and one that is the ending alone.
+      {{{"ness", "", {"?"}}}, "ess", false, ""},
+      {{{"ness", "", {"?"}}}, "ness", false, ""},
+      // A pattern longer than the bytes in front of the ending never
+      // matches, even "?": at least one byte stays.
+      {{{"s", "", {"??"}}}, "as", false, ""},
+      {{{"s", "", {"??"}}}, "abs", true, "ab"},
+      {{{"", "x", {"???"}}}, "ab", false, ""},
+      // The empty ending: patterns against the last bytes, nothing deleted.
+      {{{"", "e", {"?"}}}, "a", true, "ae"},
+      // All patterns empty: never applies; an empty one does not hide a
+      // later match.
+      {{{"s", "", {"", ""}}}, "cats", false, ""},
+      {{{"s", "", {"", "t"}}}, "cats", true, "cat"},
+      // Case counts in endings and literal pattern bytes.
+      {{{"S", "", {"?"}}}, "cats", false, ""},
+      {{{"s", "", {"T"}}}, "cats", false, ""},
+      // The classes: % vowels with y, * consonants and every upper-case
+      // letter; neither takes the apostrophe or bytes from 0x80 up.
+      {{{"s", "", {"%"}}}, "mays", true, "may"},
+      {{{"s", "", {"%"}}}, "cats", false, ""},
+      {{{"s", "", {"*"}}}, "mays", false, ""},
+      {{{"s", "", {"*"}}}, "abs", true, "ab"},
+      {{{"s", "", {"*"}}}, "aEs", true, "aE"},
+      {{{"s", "", {"%"}}}, "aEs", false, ""},
+      {{{"s", "", {"*"}}}, "a's", false, ""},
+      {{{"s", "", {"%"}}}, "a's", false, ""},
+      {{{"s", "", {"*"}}}, "a\xDFs", false, ""},
+      {{{"s", "", {"%"}}}, "a\xE4s", false, ""},
+      {{{"s", "", {"?"}}}, "a's", true, "a'"},
+      // Wildcards are ordinary bytes in endings and replacements.
+      {{{"%", "*", {"?"}}}, "a%", true, "a*"},
+      {{{"%", "", {"?"}}}, "ae", false, ""},
+      // Rule order is priority: the first rule that applies wins, a later
+      // one waits for the next pass.
+      {{{"s", "", {"?"}}, {"es", "", {"?"}}}, "boxes", true, "boxe"},
+      // A replacement longer than the ending makes the word longer.
+      {{{"y", "ies", {"*"}}}, "pony", true, "ponies"},
+      // The pattern reads outwards from the ending.
+      {{{"ed", "", {"pp"}}}, "stopped", true, "stopp"},
+      {{{"ed", "", {"*%"}}}, "stopped", false, ""},
+      {{{"ed", "", {"%p"}}}, "stoped", false, ""},
+      {{{"ed", "", {"po"}}}, "stoped", true, "stop"},
+  };
+  for (const PassCase& c : cases) ExpectOnePass(c);
+}
+
+}  // namespace
+}  // namespace wortreg

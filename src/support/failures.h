@@ -1,0 +1,76 @@
+// The failure classes. Every failure the program raises is one of these; each
+// carries its message as code page 1252 bytes, and remembers where in the
+// program it was raised so that the report of a failure after start-up can
+// name that place.
+#ifndef WORTREG_SUPPORT_FAILURES_H_
+#define WORTREG_SUPPORT_FAILURES_H_
+
+#include <string>
+#include <utility>
+
+namespace wortreg {
+
+class Exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  virtual ~Exception() = default;
+
+  // The kind name shown in reports: the name of the most derived class.
+  virtual const char* ClassName() const { return "Exception"; }
+  const std::string& Message() const { return message_; }
+
+  // Address of the instruction that raised the failure; null if unknown.
+  const void* RaiseAddress() const { return raise_address_; }
+  void SetRaiseAddress(const void* address) { raise_address_ = address; }
+
+ private:
+  std::string message_;
+  const void* raise_address_ = nullptr;
+};
+
+#define WORTREG_FAILURE_CLASS(Name, Parent)                     \
+  class Name : public Parent {                                  \
+   public:                                                      \
+    using Parent::Parent;                                       \
+    const char* ClassName() const override { return #Name; }    \
+  }
+
+// A failed operation on a text file (the input text, standard input). The
+// message follows from the Windows system error code alone.
+class EInOutError : public Exception {
+ public:
+  explicit EInOutError(int code);
+  const char* ClassName() const override { return "EInOutError"; }
+  int Code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+WORTREG_FAILURE_CLASS(EHeapException, Exception);
+WORTREG_FAILURE_CLASS(EOutOfMemory, EHeapException);
+WORTREG_FAILURE_CLASS(EStreamError, Exception);
+WORTREG_FAILURE_CLASS(EFOpenError, EStreamError);
+WORTREG_FAILURE_CLASS(EFCreateError, EStreamError);
+WORTREG_FAILURE_CLASS(EFilerError, EStreamError);
+WORTREG_FAILURE_CLASS(EWriteError, EFilerError);
+
+#undef WORTREG_FAILURE_CLASS
+
+// The one EOutOfMemory object. It is made before start-up so that reporting
+// exhausted memory never needs memory.
+EOutOfMemory& OutOfMemory();
+
+// Throws a failure of class E made from args, remembering the caller's
+// address as the place of the raise. Never inlined, so that the return
+// address is the raise site in the caller.
+template <class E, class... Args>
+[[noreturn]] __attribute__((noinline)) void Raise(Args&&... args) {
+  E failure(std::forward<Args>(args)...);
+  failure.SetRaiseAddress(__builtin_return_address(0));
+  throw failure;
+}
+
+}  // namespace wortreg
+
+#endif  // WORTREG_SUPPORT_FAILURES_H_

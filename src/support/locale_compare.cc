@@ -1,0 +1,99 @@
+#include "support/locale_compare.h"
+
+#include <unicode/ucol.h>
+
+#include <array>
+#include <new>
+#include <vector>
+
+#include "support/platform.h"
+
+namespace wortreg {
+namespace {
+
+// Code page 1252 bytes 0x80-0x9F; the five bytes the code page leaves
+// undefined keep their own value, as C1 controls.
+constexpr char16_t kHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The lower-case partner of a code page 1252 byte, or the byte itself.
+unsigned char FoldByte(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
+  switch (c) {
+    case 0x8A: return 0x9A;  // Š
+    case 0x8C: return 0x9C;  // Œ
+    case 0x8E: return 0x9E;  // Ž
+    case 0x9F: return 0xFF;  // Ÿ
+    default: return c;
+  }
+}
+
+// Byte -> UTF-16 of its lower-case partner.
+std::array<char16_t, 256> MakeFoldTable() {
+  std::array<char16_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    unsigned char f = FoldByte(static_cast<unsigned char>(b));
+    table[b] = (f >= 0x80 && f < 0xA0) ? kHighControls[f - 0x80] : f;
+  }
+  return table;
+}
+
+const std::array<char16_t, 256> kFold = MakeFoldTable();
+
+void Decode(std::string_view bytes, std::vector<char16_t>& out) {
+  out.resize(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    out[i] = kFold[static_cast<unsigned char>(bytes[i])];
+  }
+}
+
+void CheckStatus(UErrorCode status) {
+  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
+}
+
+}  // namespace
+
+TextCollator::TextCollator(const std::string& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  collator_ = ucol_open(locale.c_str(), &status);
+  if (U_FAILURE(status)) {  // An unusable locale name: fall back to root.
+    CheckStatus(status);
+    status = U_ZERO_ERROR;
+    collator_ = ucol_open("", &status);
+    CheckStatus(status);
+    if (U_FAILURE(status)) throw std::bad_alloc();
+  }
+  ucol_setAttribute(collator_, UCOL_STRENGTH, UCOL_IDENTICAL, &status);
+  ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING, UCOL_SHIFTED, &status);
+  CheckStatus(status);
+}
+
+TextCollator::~TextCollator() { ucol_close(collator_); }
+
+int TextCollator::Compare(std::string_view a, std::string_view b) const {
+  // Reused between calls: one thread, and most words are short.
+  static thread_local std::vector<char16_t> left, right;
+  Decode(a, left);
+  Decode(b, right);
+  UCollationResult result =
+      ucol_strcoll(collator_, reinterpret_cast<const UChar*>(left.data()),
+                   static_cast<int32_t>(left.size()),
+                   reinterpret_cast<const UChar*>(right.data()),
+                   static_cast<int32_t>(right.size()));
+  return static_cast<int>(result);
+}
+
+const TextCollator& UserCollator() {
+  static const TextCollator collator(platform::CollationLocale());
+  return collator;
+}
+
+int LocaleCompareText(std::string_view a, std::string_view b) {
+  return UserCollator().Compare(a, b);
+}
+
+}  // namespace wortreg

@@ -1,0 +1,41 @@
+// Locale-aware comparison of code page 1252 byte strings, letter case
+// ignored. One comparison orders and searches both the stop-word list and
+// the index, and decides which stems are the same.
+#ifndef WORTREG_SUPPORT_LOCALE_COMPARE_H_
+#define WORTREG_SUPPORT_LOCALE_COMPARE_H_
+
+#include <string>
+#include <string_view>
+
+struct UCollator;
+
+namespace wortreg {
+
+// An ICU collator over code page 1252 text. Bytes are case-folded by the
+// code page's case pairs first and then collated at identical strength with
+// punctuation shifted, so two strings are equal exactly when they are equal
+// apart from letter case, and "cat's" sorts beside "cats".
+class TextCollator {
+ public:
+  // `locale` is an ICU locale id; "" is the root locale.
+  explicit TextCollator(const std::string& locale);
+  ~TextCollator();
+  TextCollator(const TextCollator&) = delete;
+  TextCollator& operator=(const TextCollator&) = delete;
+
+  // Negative, zero or positive as a sorts before, with or after b.
+  int Compare(std::string_view a, std::string_view b) const;
+
+ private:
+  UCollator* collator_;
+};
+
+// The collator of the user's locale, opened on first use.
+const TextCollator& UserCollator();
+
+// Compares by the user's locale: negative, zero or positive.
+int LocaleCompareText(std::string_view a, std::string_view b);
+
+}  // namespace wortreg
+
+#endif  // WORTREG_SUPPORT_LOCALE_COMPARE_H_

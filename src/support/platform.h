@@ -1,0 +1,80 @@
+// The thin platform layer: every operating-system call of the program goes
+// through here, so that another operating system needs only another file
+// beside platform_posix.cc.
+//
+// Calls that can fail return 0 on success or a Windows system error code
+// (2 file not found, 3 path not found, 5 access denied, 32 sharing
+// violation, ...), which is what the program's messages are made from.
+#ifndef WORTREG_SUPPORT_PLATFORM_H_
+#define WORTREG_SUPPORT_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wortreg::platform {
+
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
+
+// Prepares the process: standard handles that are closed are taken by a null
+// device (so no file the program opens can become standard output), a
+// broken pipe is an error return instead of a signal, and the program's own
+// file name is remembered for reports.
+void InitProcess(const char* argv0);
+
+// Opens an existing file for reading only. Other processes may read it while
+// it is open but not write it: a writer that holds it gives 32. A directory
+// gives 5.
+int OpenForReading(const std::string& name, FileHandle* file);
+
+// Reads up to `capacity` bytes. *got == 0 means the end of the file; a broken
+// pipe counts as that end.
+int ReadFile(FileHandle file, char* buffer, size_t capacity, size_t* got);
+
+// The size of an open file in bytes (0 for pipes and devices).
+int FileSize(FileHandle file, uint64_t* size);
+
+int CloseFile(FileHandle file);
+
+// What SaveFile could not do.
+enum class SaveFailure { kNone, kCreate, kWrite };
+struct SaveResult {
+  SaveFailure failure = SaveFailure::kNone;
+  int code = 0;
+};
+
+// Makes `name` hold exactly `data`. A regular file, or a name with no file
+// yet, is replaced whole or not at all: the previous content survives every
+// failure, and no temporary file is left. Anything else (a terminal, a pipe,
+// a device) is written in place.
+SaveResult SaveFile(const std::string& name, std::string_view data);
+
+// Writes to standard output as far as it goes; a failure is ignored. Needs
+// no memory.
+void WriteConsole(const char* bytes, size_t length);
+
+// Reads one byte of standard input. *got == 0 means its end.
+int ReadConsoleByte(char* byte, size_t* got);
+bool ConsoleInputIsTerminal();
+
+// True when standard output is a terminal that shows UTF-8.
+bool ConsoleOutputIsUtf8();
+
+// The running program's file name without its directory.
+const char* ModuleName();
+
+// Offset of a code address within the program's image; the same from run to
+// run, wherever the image is loaded.
+uint32_t CodeOffset(const void* address);
+
+// The ICU locale for collating text: the user's locale without codeset and
+// modifier, "" for the root locale.
+std::string CollationLocale();
+
+[[noreturn]] void ExitProcess(int code);
+
+}  // namespace wortreg::platform
+
+#endif  // WORTREG_SUPPORT_PLATFORM_H_

@@ -1,0 +1,63 @@
+// TStringList: the ordered list of byte strings that every list of the
+// program is: the index, the stop words and the rules.
+#ifndef WORTREG_SUPPORT_STRING_LIST_H_
+#define WORTREG_SUPPORT_STRING_LIST_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wortreg {
+
+// Compares two strings: negative, zero or positive.
+using CompareFunction = int (*)(std::string_view, std::string_view);
+
+class TStringList {
+ public:
+  // The list orders and searches by `compare`, LocaleCompareText unless a
+  // test says otherwise. Duplicates are always ignored on a sorted add.
+  explicit TStringList(CompareFunction compare = nullptr);
+
+  size_t Count() const { return items_.size(); }
+  const std::string& operator[](size_t i) const { return items_[i]; }
+  const std::vector<std::string>& Items() const { return items_; }
+
+  // Turning the flag on sorts the list; every later add then inserts in
+  // order.
+  bool Sorted() const { return sorted_; }
+  void SetSorted(bool sorted);
+
+  // Binary search on a list in ascending order, sorted flag or not. Returns
+  // whether an equal entry exists; *position is that entry, or where the
+  // word would have to be inserted to keep the order.
+  bool Find(std::string_view word, size_t* position) const;
+
+  // Appends to an unsorted list. On a sorted list, inserts in order unless
+  // an equal entry is there, which then stays as it is.
+  size_t Add(std::string_view word);
+
+  // Puts the entries in ascending order; equal entries in no set order.
+  void Sort();
+
+  // Replaces the content by the lines of a file. Raises EFOpenError with the
+  // file name when the file cannot be opened or read whole; the list is then
+  // unchanged.
+  void LoadFromFile(const std::string& name);
+
+  // Makes the named file hold the list, each entry followed by CR LF.
+  // Raises EFCreateError or EWriteError; the file is then as it was.
+  void SaveToFile(const std::string& name) const;
+
+  // The text SaveToFile writes: each entry, then CR LF.
+  std::string Text() const;
+
+ private:
+  std::vector<std::string> items_;
+  bool sorted_ = false;
+  CompareFunction compare_;
+};
+
+}  // namespace wortreg
+
+#endif  // WORTREG_SUPPORT_STRING_LIST_H_

@@ -1,0 +1,36 @@
+#include "text/input_text.h"
+
+#include "support/failures.h"
+
+namespace wortreg {
+
+InputText::InputText(size_t buffer_size) : buffer_(buffer_size) {}
+
+InputText::~InputText() {
+  if (file_ != platform::kNoFile) platform::CloseFile(file_);
+}
+
+void InputText::Open(const std::string& name) {
+  int error = platform::OpenForReading(name, &file_);
+  if (error != 0) Raise<EInOutError>(error);
+  position_ = length_ = 0;
+  at_end_ = false;
+}
+
+void InputText::Close() {
+  platform::FileHandle file = file_;
+  file_ = platform::kNoFile;
+  int error = platform::CloseFile(file);
+  if (error != 0) Raise<EInOutError>(error);
+}
+
+void InputText::Refill() {
+  size_t got = 0;
+  int error = platform::ReadFile(file_, buffer_.data(), buffer_.size(), &got);
+  if (error != 0) Raise<EInOutError>(error);
+  position_ = 0;
+  length_ = got;
+  if (got == 0) at_end_ = true;
+}
+
+}  // namespace wortreg

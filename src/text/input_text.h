@@ -1,0 +1,57 @@
+// InputText: the buffered byte reader over the text being indexed.
+#ifndef WORTREG_TEXT_INPUT_TEXT_H_
+#define WORTREG_TEXT_INPUT_TEXT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/platform.h"
+
+namespace wortreg {
+
+class InputText {
+ public:
+  static constexpr size_t kDefaultBufferSize = 64 * 1024;
+
+  // The buffer size changes how often the file is read, never what is read.
+  explicit InputText(size_t buffer_size = kDefaultBufferSize);
+  ~InputText();
+  InputText(const InputText&) = delete;
+  InputText& operator=(const InputText&) = delete;
+
+  // Opens the file read-only at its first byte. Raises EInOutError.
+  void Open(const std::string& name);
+  // Raises EInOutError when the system reports a failed close.
+  void Close();
+
+  // The bytes read but not yet consumed, refilling the buffer when they are
+  // used up. Empty exactly at the end of the input. Raises EInOutError when
+  // a read fails.
+  std::string_view Pending() {
+    if (position_ == length_ && !at_end_) Refill();
+    return std::string_view(buffer_.data() + position_, length_ - position_);
+  }
+  // Consumes the first n pending bytes.
+  void Consume(size_t n) { position_ += n; }
+  // Ends the input here (the end mark 0x1A): nothing behind it is read, and
+  // the end stays, even if the file grows.
+  void MarkEnd() {
+    at_end_ = true;
+    position_ = length_;
+  }
+
+ private:
+  void Refill();
+
+  std::vector<char> buffer_;
+  size_t position_ = 0;  // Next unread byte in buffer_.
+  size_t length_ = 0;    // Bytes of buffer_ that hold file content.
+  bool at_end_ = false;
+  platform::FileHandle file_ = platform::kNoFile;
+};
+
+}  // namespace wortreg
+
+#endif  // WORTREG_TEXT_INPUT_TEXT_H_

@@ -1,0 +1,86 @@
+#include "text/read_word.h"
+
+#include <array>
+
+namespace wortreg {
+namespace {
+
+enum ByteClass : unsigned char { kSeparator, kLetter, kApostrophe, kEndMark };
+
+struct ByteTables {
+  std::array<ByteClass, 256> kind{};
+  std::array<char, 256> lower{};
+};
+
+constexpr ByteTables MakeTables() {
+  ByteTables t;
+  for (int b = 0; b < 256; ++b) {
+    t.kind[b] = kSeparator;
+    t.lower[b] = static_cast<char>(b);
+  }
+  for (int b = 'a'; b <= 'z'; ++b) t.kind[b] = kLetter;
+  for (int b = 'A'; b <= 'Z'; ++b) {
+    t.kind[b] = kLetter;
+    t.lower[b] = static_cast<char>(b + 0x20);
+  }
+  t.kind['\''] = kApostrophe;
+  t.kind[0x1A] = kEndMark;
+  return t;
+}
+
+constexpr ByteTables kTables = MakeTables();
+
+ByteClass KindOf(char c) { return kTables.kind[static_cast<unsigned char>(c)]; }
+
+// Skips to the first letter. False at the end of the input.
+bool SkipToLetter(InputText& input) {
+  for (;;) {
+    std::string_view pending = input.Pending();
+    if (pending.empty()) return false;
+    size_t i = 0;
+    while (i < pending.size() && KindOf(pending[i]) != kLetter) {
+      if (KindOf(pending[i]) == kEndMark) {
+        input.MarkEnd();
+        return false;
+      }
+      ++i;
+    }
+    input.Consume(i);
+    if (i < pending.size()) return true;
+  }
+}
+
+}  // namespace
+
+void ReadWord(InputText& input, std::string& word) {
+  word.clear();
+  if (!SkipToLetter(input)) return;
+  // The word runs over letters and apostrophes, across buffer refills.
+  for (;;) {
+    std::string_view pending = input.Pending();
+    if (pending.empty()) return;
+    size_t i = 0;
+    while (i < pending.size()) {
+      ByteClass kind = KindOf(pending[i]);
+      if (kind != kLetter && kind != kApostrophe) break;
+      ++i;
+    }
+    size_t start = word.size();
+    word.append(pending.data(), i);
+    for (size_t k = start; k < word.size(); ++k) {
+      word[k] = kTables.lower[static_cast<unsigned char>(word[k])];
+    }
+    if (i == pending.size()) {
+      input.Consume(i);
+      continue;
+    }
+    if (KindOf(pending[i]) == kEndMark) {
+      input.MarkEnd();
+    } else {
+      input.Consume(i + 1);  // The separator belongs to this word's call.
+    }
+    return;
+  }
+}
+
+}  // namespace wortreg

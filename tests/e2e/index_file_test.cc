@@ -1,0 +1,82 @@
+// The index file: how it is written, replaced, and kept on failure.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e/e2e_fixture.h"
+
+namespace wortreg::testing {
+namespace {
+
+class IndexFileTest : public E2eTest {};
+
+TEST_F(IndexFileTest, SameFileAsInputAndIndex) {
+  Write("text.txt", "Words of the text, the words.");
+  EXPECT_EQ(Run({"text.txt", "text.txt"}).exit_code, 0);
+  EXPECT_EQ(Read("text.txt"), "of\r\ntext\r\nthe\r\nwords\r\n");
+}
+
+TEST_F(IndexFileTest, ALongerOldIndexIsReplacedWhole) {
+  Write("in.txt", "new");
+  Write("out.ndx", std::string(10000, 'o'));
+  EXPECT_EQ(Run({"in.txt", "out.ndx"}).exit_code, 0);
+  EXPECT_EQ(Read("out.ndx"), "new\r\n");
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"in.txt", "out.ndx", "rules"}));
+}
+
+TEST_F(IndexFileTest, IndexInAMissingDirectoryFailsAfterReadingTheInput) {
+  Write("in.txt", "some words");
+  Outcome outcome = Run({"in.txt", "nodir/out.ndx"}, {.stdin_data = "\n"});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(MaskPosition(outcome.out),
+            AfterStartupReport("EFCreateError", "Datei nodir/out.ndx kann nicht erstellt werden"));
+}
+
+TEST_F(IndexFileTest, AFailedWriteIsAWriteErrorAndLeavesNothingBehind) {
+  Write("in.txt", "some words");
+  ASSERT_EQ(symlink("/dev/full", Path("full.ndx").c_str()), 0);
+  Outcome outcome = Run({"in.txt", "full.ndx"});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(MaskPosition(outcome.out), AfterStartupReport("EWriteError", "Stream-Write-Fehler"));
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"full.ndx", "in.txt", "rules"}));
+}
+
+TEST_F(IndexFileTest, AnIndexThatIsADirectoryCannotBeCreated) {
+  Write("in.txt", "word");
+  mkdir(Path("out.ndx").c_str(), 0755);
+  Outcome outcome = Run({"in.txt", "out.ndx"});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(MaskPosition(outcome.out),
+            AfterStartupReport("EFCreateError", "Datei out.ndx kann nicht erstellt werden"));
+}
+
+TEST_F(IndexFileTest, IndexToStandardOutput) {
+  Write("in.txt", "Beta alpha");
+  Outcome outcome = Run({"in.txt", "/dev/stdout"});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.out, "alpha\r\nbeta\r\n");
+}
+
+TEST_F(IndexFileTest, ThroughASymbolicLinkTheLinkStays) {
+  Write("in.txt", "linked");
+  Write("real.ndx", "old\r\n");
+  chmod(Path("real.ndx").c_str(), 0604);
+  ASSERT_EQ(symlink("real.ndx", Path("link.ndx").c_str()), 0);
+  EXPECT_EQ(Run({"in.txt", "link.ndx"}).exit_code, 0);
+  EXPECT_EQ(Read("real.ndx"), "linked\r\n");
+  struct stat st;
+  ASSERT_EQ(lstat(Path("link.ndx").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(Path("real.ndx").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+TEST_F(IndexFileTest, IndexOrderFollowsTheLocale) {
+  Write("in.txt", "ina hrad chata");
+  EXPECT_EQ(Run({"in.txt", "c.ndx"}, {.env = {"LC_ALL=C"}}).exit_code, 0);
+  EXPECT_EQ(Read("c.ndx"), "chata\r\nhrad\r\nina\r\n");
+  EXPECT_EQ(Run({"in.txt", "cs.ndx"}, {.env = {"LC_ALL=cs_CZ.UTF-8"}}).exit_code, 0);
+  EXPECT_EQ(Read("cs.ndx"), "hrad\r\nchata\r\nina\r\n");
+}
+
+}  // namespace
+}  // namespace wortreg::testing

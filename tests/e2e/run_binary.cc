@@ -1,0 +1,117 @@
+#include "e2e/run_binary.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <regex>
+#include <stdexcept>
+
+namespace wortreg::testing {
+namespace {
+
+double Now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+[[noreturn]] void ExecChild(const Invocation& inv, int in_fd, int out_fd) {
+  if (inv.stdin_closed) {
+    close(0);
+  } else if (!inv.stdin_file.empty()) {
+    int fd = open(inv.stdin_file.c_str(), O_RDONLY);
+    dup2(fd, 0);
+  } else {
+    dup2(in_fd, 0);
+  }
+  dup2(out_fd, 1);
+  if (chdir(inv.cwd.c_str()) != 0) _exit(127);
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
+  for (const std::string& e : inv.env) {  // Replaces a default of the same name.
+    std::string name = e.substr(0, e.find('=') + 1);
+    std::erase_if(env, [&](const std::string& d) { return d.starts_with(name); });
+    env.push_back(e);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = {WORTREG_BINARY};
+  args.insert(args.end(), inv.args.begin(), inv.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execve(WORTREG_BINARY, argv.data(), envp.data());
+  _exit(127);
+}
+
+}  // namespace
+
+Outcome RunWortreg(const Invocation& inv) {
+  int in_pipe[2], out_pipe[2];
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  signal(SIGPIPE, SIG_IGN);
+  pid_t pid = fork();
+  if (pid == 0) ExecChild(inv, in_pipe[0], out_pipe[1]);
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  // The input is small; a child that never reads it must not block us.
+  fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+  Outcome outcome;
+  int status = 0;
+  bool reaped = false;
+  if (inv.stdin_delay_ms > 0) {
+    usleep(static_cast<useconds_t>(inv.stdin_delay_ms) * 1000);
+    reaped = waitpid(pid, &status, WNOHANG) == pid;
+    outcome.exited_before_input = reaped;
+  }
+  if (!inv.stdin_data.empty()) {
+    ssize_t n = write(in_pipe[1], inv.stdin_data.data(), inv.stdin_data.size());
+    (void)n;
+  }
+  close(in_pipe[1]);
+
+  double deadline = Now() + inv.timeout_seconds;
+  for (;;) {
+    pollfd p = {out_pipe[0], POLLIN, 0};
+    int ready = poll(&p, 1, 100);
+    if (ready > 0) {
+      char buffer[65536];
+      ssize_t n = read(out_pipe[0], buffer, sizeof(buffer));
+      if (n <= 0) break;
+      outcome.out.append(buffer, static_cast<size_t>(n));
+    } else if (Now() > deadline) {
+      outcome.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+  }
+  close(out_pipe[0]);
+  if (!reaped) waitpid(pid, &status, 0);
+  if (!outcome.timed_out && WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+  return outcome;
+}
+
+std::string StartupReport(const std::string& message) {
+  return "Fataler Fehler bei der Initialisierung:\r\n  " + message +
+         "\r\nDr\xFC" "cken Sie die Eingabetaste, um das Programm zu beenden\r\n";
+}
+
+std::string MaskPosition(const std::string& report) {
+  static const std::regex position(" bei [0-9A-F]{8}\\.\n");
+  return std::regex_replace(report, position, " bei XXXXXXXX.\n",
+                            std::regex_constants::format_first_only);
+}
+
+std::string AfterStartupReport(const std::string& kind, const std::string& message) {
+  std::string dot = (!message.empty() && message.back() != '.') ? "." : "";
+  return "Exception " + kind + " in Modul wortreg bei XXXXXXXX.\n" + message + dot + "\r\n";
+}
+
+}  // namespace wortreg::testing

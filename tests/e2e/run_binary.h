@@ -1,0 +1,42 @@
+// Runs the real wortreg binary as a user would, and captures what it does.
+#ifndef WORTREG_TESTS_E2E_RUN_BINARY_H_
+#define WORTREG_TESTS_E2E_RUN_BINARY_H_
+
+#include <string>
+#include <vector>
+
+namespace wortreg::testing {
+
+struct Invocation {
+  std::vector<std::string> args;  // Behind the program's name.
+  std::string cwd = ".";
+  std::string stdin_data;         // Fed through a pipe, then closed.
+  bool stdin_closed = false;      // Standard input not open at all.
+  std::vector<std::string> env;   // NAME=value pairs added to a clean set.
+  std::string stdin_file;         // If set, standard input is this file.
+  int timeout_seconds = 20;
+  // Standard input is written only this long after the start, so a test
+  // can see whether the program waited for it.
+  int stdin_delay_ms = 0;
+};
+
+struct Outcome {
+  int exit_code = -1;   // -1 when killed by a signal or the timeout.
+  bool timed_out = false;
+  std::string out;      // Standard output, byte for byte.
+  bool exited_before_input = false;  // Ended within stdin_delay_ms.
+};
+
+Outcome RunWortreg(const Invocation& invocation);
+
+// The three lines of the start-up failure report for a message.
+std::string StartupReport(const std::string& message);
+
+// The report of a failure after start-up, with its code position masked as
+// XXXXXXXX.
+std::string MaskPosition(const std::string& report);
+std::string AfterStartupReport(const std::string& kind, const std::string& message);
+
+}  // namespace wortreg::testing
+
+#endif  // WORTREG_TESTS_E2E_RUN_BINARY_H_

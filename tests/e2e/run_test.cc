@@ -1,0 +1,138 @@
+// The run as a whole: arguments, the input text, the start-up report.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "e2e/e2e_fixture.h"
+
+namespace wortreg::testing {
+namespace {
+
+const std::string kUsage = "Aufruf: wortreg text.txt ausgabe.ndx, oder \xFC" "ber wortreg.bat";
+
+class RunTest : public E2eTest {};
+
+TEST_F(RunTest, WrongArgumentCountsGiveTheUsageReport) {
+  Write("in.txt", "a");
+  const std::vector<std::string> cases[] = {
+      {}, {"in.txt"}, {"in.txt", "out.ndx", "third"}, {"", "in.txt", ""}};
+  for (const auto& args : cases) {
+    Outcome outcome = Run(args, {.stdin_data = "\n"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, StartupReport(kUsage));
+    EXPECT_FALSE(Exists(Path("out.ndx")));
+  }
+}
+
+TEST_F(RunTest, EmptyArgumentsAreNotCountedAndNamesMayHoldBlanks) {
+  Write("my text.txt", "Zeta alpha ZETA Beta");
+  Outcome outcome = Run({"", "my text.txt", "", "the index.ndx", ""});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(Read("the index.ndx"), "alpha\r\nbeta\r\nzeta\r\n");
+}
+
+TEST_F(RunTest, DistinctLowerCasedWordsInOrder) {
+  Write("in.txt", "The cat and the hat sat.");
+  EXPECT_EQ(Run({"in.txt", "out.ndx"}).exit_code, 0);
+  EXPECT_EQ(Read("out.ndx"), "and\r\ncat\r\nhat\r\nsat\r\nthe\r\n");
+}
+
+TEST_F(RunTest, ARepeatedWordGivesOneLine) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += i % 2 ? "Echo " : "echo\n";
+  Write("in.txt", text);
+  EXPECT_EQ(Run({"in.txt", "out.ndx"}).exit_code, 0);
+  EXPECT_EQ(Read("out.ndx"), "echo\r\n");
+}
+
+TEST_F(RunTest, InputsWithoutWordsGiveAnEmptyIndex) {
+  for (const std::string text : {"", "42 ... !", "\x1A" "words after the end mark"}) {
+    Write("in.txt", text);
+    Write("out.ndx", "old content\r\n");
+    Outcome outcome = Run({"in.txt", "out.ndx"});
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(Read("out.ndx"), "");
+  }
+}
+
+TEST_F(RunTest, TheEndMarkEndsTheInput) {
+  Write("in.txt", "before ende\x1A" "after");
+  EXPECT_EQ(Run({"in.txt", "out.ndx"}).exit_code, 0);
+  EXPECT_EQ(Read("out.ndx"), "before\r\nende\r\n");
+}
+
+TEST_F(RunTest, InputThatCannotBeOpenedGivesTheStartupReport) {
+  mkdir(Path("folder").c_str(), 0755);
+  Write("out.ndx", "kept\r\n");
+  struct Case {
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"missing.txt", "Datei nicht gefunden"},
+      {"nodir/missing.txt", "Ung\xFC" "ltiger Dateiname"},
+      {"folder", "Dateizugriff verweigert"},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = Run({c.input, "out.ndx"}, {.stdin_data = "\r\n"});
+    EXPECT_EQ(outcome.exit_code, 1) << c.input;
+    EXPECT_EQ(outcome.out, StartupReport(c.message)) << c.input;
+    EXPECT_EQ(Read("out.ndx"), "kept\r\n") << c.input;
+  }
+}
+
+TEST_F(RunTest, StartupReportWaitsForOneLine) {
+  Outcome outcome = Run({}, {.stdin_data = "\n", .stdin_delay_ms = 300});
+  EXPECT_FALSE(outcome.exited_before_input);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.out, StartupReport(kUsage));
+}
+
+TEST_F(RunTest, StartupReportEndsAtTheEndOfInput) {
+  Write("empty", "");
+  for (Invocation invocation : {Invocation{}, Invocation{.stdin_file = Path("empty")},
+                                Invocation{.stdin_data = "typed\x1A" "more"}}) {
+    invocation.timeout_seconds = 5;
+    Outcome outcome = Run({}, invocation);
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, StartupReport(kUsage));
+  }
+}
+
+TEST_F(RunTest, AClosedStandardInputIsAFailureAfterStartup) {
+  Outcome outcome = Run({}, {.stdin_closed = true});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(MaskPosition(outcome.out),
+            StartupReport(kUsage) + AfterStartupReport("EInOutError", "E/A-Fehler 31"));
+}
+
+TEST_F(RunTest, InputFromAFifo) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  std::thread writer([this] {
+    int fd = open(Path("fifo").c_str(), O_WRONLY);
+    std::string text = "Piped words, piped\n";
+    for (int i = 0; i < 10000; ++i) {
+      if (write(fd, text.data(), text.size()) < 0) break;
+    }
+    close(fd);
+  });
+  Outcome outcome = Run({"fifo", "out.ndx"});
+  writer.join();
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(Read("out.ndx"), "piped\r\nwords\r\n");
+}
+
+TEST_F(RunTest, ReportPositionIsTheSameFromRunToRun) {
+  Write("in.txt", "a");
+  Outcome first = Run({"in.txt", "nodir/out.ndx"});
+  Outcome second = Run({"in.txt", "nodir/out.ndx"});
+  EXPECT_EQ(first.exit_code, 1);
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_NE(first.out, MaskPosition(first.out)) << "8 upper-case hex digits";
+}
+
+}  // namespace
+}  // namespace wortreg::testing
