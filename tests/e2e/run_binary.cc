@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -53,14 +55,29 @@ double Now() {
 
 Outcome RunWortreg(const Invocation& inv) {
   int in_pipe[2], out_pipe[2];
-  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
   signal(SIGPIPE, SIG_IGN);
-  pid_t pid = fork();
-  if (pid == 0) ExecChild(inv, in_pipe[0], out_pipe[1]);
-  close(in_pipe[0]);
-  close(out_pipe[1]);
+  pid_t pid;
+  if (inv.terminal) {
+    int master;
+    pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      termios raw;
+      tcgetattr(0, &raw);
+      cfmakeraw(&raw);
+      tcsetattr(0, TCSANOW, &raw);
+      ExecChild(inv, 0, 1);
+    }
+    in_pipe[1] = dup(master);
+    out_pipe[0] = master;
+  } else {
+    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    pid = fork();
+    if (pid == 0) ExecChild(inv, in_pipe[0], out_pipe[1]);
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+  }
   // The input is small; a child that never reads it must not block us.
   fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
   Outcome outcome;
@@ -75,7 +92,7 @@ Outcome RunWortreg(const Invocation& inv) {
     ssize_t n = write(in_pipe[1], inv.stdin_data.data(), inv.stdin_data.size());
     (void)n;
   }
-  close(in_pipe[1]);
+  if (!inv.terminal) close(in_pipe[1]);
 
   double deadline = Now() + inv.timeout_seconds;
   for (;;) {
@@ -93,6 +110,7 @@ Outcome RunWortreg(const Invocation& inv) {
     }
   }
   close(out_pipe[0]);
+  if (inv.terminal) close(in_pipe[1]);
   if (!reaped) waitpid(pid, &status, 0);
   if (!outcome.timed_out && WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
   return outcome;

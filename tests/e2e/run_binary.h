@@ -18,6 +18,9 @@ struct Invocation {
   // Standard input is written only this long after the start, so a test
   // can see whether the program waited for it.
   int stdin_delay_ms = 0;
+  // Standard input and output are a terminal (raw, so bytes pass as they
+  // are) instead of pipes.
+  bool terminal = false;
 };
 
 struct Outcome {

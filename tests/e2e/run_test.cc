@@ -1,5 +1,6 @@
 // The run as a whole: arguments, the input text, the start-up report.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,40 @@ TEST_F(RunTest, AClosedStandardInputIsAFailureAfterStartup) {
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(MaskPosition(outcome.out),
             StartupReport(kUsage) + AfterStartupReport("EInOutError", "E/A-Fehler 31"));
+}
+
+TEST_F(RunTest, ReportsAreUtf8OnlyOnAUtf8Terminal) {
+  const std::string usage_utf8 = "Aufruf: wortreg text.txt ausgabe.ndx, oder \xC3\xBC" "ber wortreg.bat";
+  const std::string report_utf8 =
+      "Fataler Fehler bei der Initialisierung:\r\n  " + usage_utf8 +
+      "\r\nDr\xC3\xBC" "cken Sie die Eingabetaste, um das Programm zu beenden\r\n";
+  struct Case {
+    std::string locale;
+    bool terminal;
+    std::string out;
+  } cases[] = {
+      {"LC_ALL=de_DE.UTF-8", true, report_utf8},
+      {"LC_ALL=de_DE.utf8", true, report_utf8},
+      {"LC_ALL=de_DE.ISO-8859-1", true, StartupReport(kUsage)},
+      {"LC_ALL=de_DE.UTF-8", false, StartupReport(kUsage)},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = Run(
+        {}, {.stdin_data = "\r", .env = {c.locale}, .stdin_delay_ms = 200, .terminal = c.terminal});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, c.out) << c.locale << " " << c.terminal;
+  }
+}
+
+TEST_F(RunTest, AnInputHeldByAWriterIsASharingViolation) {
+  Write("in.txt", "locked");
+  int writer = open(Path("in.txt").c_str(), O_WRONLY);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+  Outcome outcome = Run({"in.txt", "out.ndx"});
+  close(writer);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.out, StartupReport("E/A-Fehler 32"));
+  EXPECT_FALSE(Exists(Path("out.ndx")));
 }
 
 TEST_F(RunTest, InputFromAFifo) {
