@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "e2e/run_binary.h"
@@ -16,30 +17,35 @@ namespace wortreg::testing {
 class E2eTest : public ::testing::Test {
  protected:
   // Starts with a valid, empty rule set: no rules, no stop words.
-  E2eTest() {
-    mkdir((dir_ / "rules").c_str(), 0755);
+  E2eTest() { FreshDirectory(); }
+
+  // Starts over in a new working directory with the empty rule set.
+  void FreshDirectory() {
+    dir_ = std::make_unique<TempDir>();
+    mkdir((dir() / "rules").c_str(), 0755);
     SetRules({{"end.txt", ""}, {"replace.txt", ""}, {"ignore.txt", ""}});
   }
+  const TempDir& dir() const { return *dir_; }
 
   // Writes the given rule files; the others stay as they are.
   void SetRules(const std::map<std::string, std::string>& files) {
-    for (const auto& [name, content] : files) WriteFile(dir_ / ("rules/" + name), content);
+    for (const auto& [name, content] : files) WriteFile(dir() / ("rules/" + name), content);
   }
 
-  std::string Path(const std::string& name) const { return dir_ / name; }
+  std::string Path(const std::string& name) const { return dir() / name; }
   void Write(const std::string& name, const std::string& content) {
-    WriteFile(dir_ / name, content);
+    WriteFile(dir() / name, content);
   }
-  std::string Read(const std::string& name) const { return ReadFile(dir_ / name); }
+  std::string Read(const std::string& name) const { return ReadFile(dir() / name); }
 
   // Runs wortreg in the working directory.
   Outcome Run(std::vector<std::string> args, Invocation invocation = {}) {
     invocation.args = std::move(args);
-    invocation.cwd = dir_.path();
+    invocation.cwd = dir().path();
     return RunWortreg(invocation);
   }
 
-  TempDir dir_;
+  std::unique_ptr<TempDir> dir_;
 };
 
 }  // namespace wortreg::testing

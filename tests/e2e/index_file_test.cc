@@ -20,7 +20,7 @@ TEST_F(IndexFileTest, ALongerOldIndexIsReplacedWhole) {
   Write("out.ndx", std::string(10000, 'o'));
   EXPECT_EQ(Run({"in.txt", "out.ndx"}).exit_code, 0);
   EXPECT_EQ(Read("out.ndx"), "new\r\n");
-  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"in.txt", "out.ndx", "rules"}));
+  EXPECT_EQ(dir().List(), (std::vector<std::string>{"in.txt", "out.ndx", "rules"}));
 }
 
 TEST_F(IndexFileTest, IndexInAMissingDirectoryFailsAfterReadingTheInput) {
@@ -37,7 +37,7 @@ TEST_F(IndexFileTest, AFailedWriteIsAWriteErrorAndLeavesNothingBehind) {
   Outcome outcome = Run({"in.txt", "full.ndx"});
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(MaskPosition(outcome.out), AfterStartupReport("EWriteError", "Stream-Write-Fehler"));
-  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"full.ndx", "in.txt", "rules"}));
+  EXPECT_EQ(dir().List(), (std::vector<std::string>{"full.ndx", "in.txt", "rules"}));
 }
 
 TEST_F(IndexFileTest, AnIndexThatIsADirectoryCannotBeCreated) {
