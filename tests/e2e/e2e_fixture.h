@@ -45,6 +45,14 @@ class E2eTest : public ::testing::Test {
     return RunWortreg(invocation);
   }
 
+  // The index a successful run makes of `text`.
+  std::string IndexOf(const std::string& text) {
+    Write("in.txt", text);
+    Outcome outcome = Run({"in.txt", "out.ndx"});
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.out;
+    return Read("out.ndx");
+  }
+
   std::unique_ptr<TempDir> dir_;
 };
 

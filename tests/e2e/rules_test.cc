@@ -47,12 +47,6 @@ class RulesTest : public E2eTest {
     EXPECT_EQ(Read("old.ndx"), "old index\r\n") << what;
   }
 
-  std::string IndexOf(const std::string& text) {
-    Write("in.txt", text);
-    Outcome outcome = Run({"in.txt", "out.ndx"});
-    EXPECT_EQ(outcome.exit_code, 0) << outcome.out;
-    return Read("out.ndx");
-  }
 };
 
 TEST_F(RulesTest, BrokenRuleSetsGiveTheirReport) {

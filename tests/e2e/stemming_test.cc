@@ -6,15 +6,7 @@
 namespace wortreg::testing {
 namespace {
 
-class StemmingTest : public E2eTest {
- protected:
-  std::string IndexOf(const std::string& text) {
-    Write("in.txt", text);
-    Outcome outcome = Run({"in.txt", "out.ndx"});
-    EXPECT_EQ(outcome.exit_code, 0) << outcome.out;
-    return Read("out.ndx");
-  }
-};
+class StemmingTest : public E2eTest {};
 
 TEST_F(StemmingTest, PoniesGivesPony) {
   SetRules({{"end.txt", "ies\r\n"}, {"replace.txt", "y\r\n"}, {"prereq0.txt", "*\r\n"}});
