@@ -157,7 +157,7 @@ SaveResult Failed(SaveFailure failure, int error, const std::string& name) {
 
 // Writes a regular file through a temporary file beside it, renamed over the
 // name only once its content is safely on disk. `old` is the file being
-// replaced, if there is one; its permission bits carry over.
+// replaced, if there is one; its owner and permission bits carry over.
 SaveResult ReplaceWhole(const std::string& target, std::string_view data,
                         const struct stat* old) {
   std::string dir = DirectoryOf(target);
@@ -167,6 +167,11 @@ SaveResult ReplaceWhole(const std::string& target, std::string_view data,
   if (fd < 0) return Failed(SaveFailure::kCreate, errno, target);
   mode_t mode;
   if (old != nullptr) {
+    // Owner first: a change of owner may clear set-id bits, which the mode
+    // then restores. Only root may give a file away; others keep theirs.
+    if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+      // Not allowed: the file becomes ours, as any new file would.
+    }
     mode = old->st_mode & 07777;
   } else {
     mode_t mask = umask(0);

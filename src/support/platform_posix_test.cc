@@ -82,6 +82,18 @@ TEST(SaveFileTest, ReplacesWholeKeepingModeAndLeavingNoTemporaryFile) {
   EXPECT_EQ(dir.List(), std::vector<std::string>{"index.ndx"});
 }
 
+TEST(SaveFileTest, ReplacedFileKeepsItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner";
+  TempDir dir;
+  WriteFile(dir / "index.ndx", "old\r\n");
+  ASSERT_EQ(chown((dir / "index.ndx").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(SaveFile(dir / "index.ndx", "new\r\n").failure, SaveFailure::kNone);
+  struct stat st;
+  ASSERT_EQ(stat((dir / "index.ndx").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 5678u);
+}
+
 TEST(SaveFileTest, NewFileGetsTheUsualModeAndEmptyTextGivesAnEmptyFile) {
   TempDir dir;
   mode_t old_mask = umask(022);

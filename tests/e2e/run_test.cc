@@ -160,6 +160,13 @@ TEST_F(RunTest, InputFromAFifo) {
   EXPECT_EQ(Read("out.ndx"), "piped\r\nwords\r\n");
 }
 
+TEST_F(RunTest, DevicesAndStandardInputWorkAsInput) {
+  EXPECT_EQ(Run({"/dev/null", "out.ndx"}).exit_code, 0);
+  EXPECT_EQ(Read("out.ndx"), "");
+  EXPECT_EQ(Run({"/dev/stdin", "out.ndx"}, {.stdin_data = "From the pipe"}).exit_code, 0);
+  EXPECT_EQ(Read("out.ndx"), "from\r\npipe\r\nthe\r\n");
+}
+
 TEST_F(RunTest, ReportPositionIsTheSameFromRunToRun) {
   Write("in.txt", "a");
   Outcome first = Run({"in.txt", "nodir/out.ndx"});
