@@ -2,7 +2,8 @@
 
 #include "stemming/strip_suffix.h"
 #include "support/failures.h"
-#include "text/read_word.h"
+#include "support/seen_words.h"
+#include "text/word_scanner.h"
 
 namespace wortreg {
 
@@ -12,7 +13,6 @@ void InitRun(Run& run) {
   }
   run.InputText.Open(run.Arguments[0]);
   LoadRuleSet(run.Rules);
-  run.IndexList.SetSorted(true);
 }
 
 void StemWord(const RuleSet& rules, std::string& word) {
@@ -27,20 +27,26 @@ void StemWord(const RuleSet& rules, std::string& word) {
   }
 }
 
+void IndexNewWord(Run& run, std::string_view word) {
+  run.CurrentWord.assign(word);
+  size_t position;
+  if (run.Rules.IgnoreList.Find(run.CurrentWord, &position)) return;
+  StemWord(run.Rules, run.CurrentWord);
+  run.IndexList.Add(run.CurrentWord);
+}
+
 void MainLoop(Run& run) {
-  for (;;) {
-    ReadWord(run.InputText, run.CurrentWord);
-    if (run.CurrentWord.empty()) return;
-    size_t position;
-    if (run.Rules.IgnoreList.Find(run.CurrentWord, &position)) continue;
-    StemWord(run.Rules, run.CurrentWord);
-    run.IndexList.Add(run.CurrentWord);
-  }
+  SeenWords seen;
+  ScanWords(run.InputText, [&](std::span<const std::string_view> words) {
+    for (std::string_view word : words) {
+      if (seen.Insert(word)) IndexNewWord(run, word);
+    }
+  });
 }
 
 void FinishRun(Run& run) {
   run.InputText.Close();
-  run.IndexList.SaveToFile(run.Arguments[1]);
+  SaveTextToFile(run.Arguments[1], run.IndexList.Text());
 }
 
 }  // namespace wortreg

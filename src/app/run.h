@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stemming/rule_set.h"
+#include "support/index_list.h"
 #include "support/string_list.h"
 #include "text/input_text.h"
 
@@ -18,7 +19,7 @@ struct Run {
   wortreg::InputText InputText;
   std::string CurrentWord;
   RuleSet Rules;
-  TStringList IndexList;
+  TIndexList IndexList;
 };
 
 // Start-up: checks the argument count, opens the input text, loads the rule
@@ -29,6 +30,12 @@ void InitRun(Run& run);
 // Drives every word of the input through the stop-word test and the suffix
 // rules into the index. Raises the failures of reading and stemming.
 void MainLoop(Run& run);
+
+// The road of one word that has not been seen before: the stop-word test,
+// the suffix rules, and the stem into the index. A word seen before needs
+// none of it: its road depends on its bytes alone, and its stem is in the
+// index already.
+void IndexNewWord(Run& run, std::string_view word);
 
 // Closes the input and writes the index to the file named by argument 2.
 void FinishRun(Run& run);

@@ -44,6 +44,14 @@ std::array<char16_t, 256> MakeFoldTable() {
 
 const std::array<char16_t, 256> kFold = MakeFoldTable();
 
+std::array<unsigned char, 256> MakeFoldBytes() {
+  std::array<unsigned char, 256> table{};
+  for (int b = 0; b < 256; ++b) table[b] = FoldByte(static_cast<unsigned char>(b));
+  return table;
+}
+
+const std::array<unsigned char, 256> kFoldBytes = MakeFoldBytes();
+
 void Decode(std::string_view bytes, std::vector<char16_t>& out) {
   out.resize(bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -85,6 +93,39 @@ int TextCollator::Compare(std::string_view a, std::string_view b) const {
                    reinterpret_cast<const UChar*>(right.data()),
                    static_cast<int32_t>(right.size()));
   return static_cast<int>(result);
+}
+
+void TextCollator::AppendSortKey(std::string_view text, std::string& out) const {
+  static thread_local std::vector<char16_t> decoded;
+  Decode(text, decoded);
+  const UChar* source = reinterpret_cast<const UChar*>(decoded.data());
+  int32_t length = static_cast<int32_t>(decoded.size());
+  size_t start = out.size();
+  out.resize(start + 4 * decoded.size() + 16);  // Enough for most keys.
+  for (;;) {
+    int32_t capacity = static_cast<int32_t>(out.size() - start);
+    int32_t needed = ucol_getSortKey(collator_, source, length,
+                                     reinterpret_cast<uint8_t*>(out.data() + start), capacity);
+    if (needed == 0) throw std::bad_alloc();
+    if (needed <= capacity) {
+      out.resize(start + static_cast<size_t>(needed) - 1);  // Without its final 0.
+      return;
+    }
+    out.resize(start + static_cast<size_t>(needed));
+  }
+}
+
+std::string FoldCase(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = static_cast<char>(kFoldBytes[static_cast<unsigned char>(c)]);
+  return folded;
+}
+
+bool HasUpperCase(std::string_view text) {
+  for (char c : text) {
+    if (kFoldBytes[static_cast<unsigned char>(c)] != static_cast<unsigned char>(c)) return true;
+  }
+  return false;
 }
 
 const TextCollator& UserCollator() {

@@ -26,9 +26,21 @@ class TextCollator {
   // Negative, zero or positive as a sorts before, with or after b.
   int Compare(std::string_view a, std::string_view b) const;
 
+  // Appends the sort key of `text`: memcmp of two keys orders as Compare
+  // does, and equal keys mean equal strings.
+  void AppendSortKey(std::string_view text, std::string& out) const;
+
  private:
   UCollator* collator_;
 };
+
+// Replaces every upper-case letter of code page 1252 by its lower-case
+// partner. Two strings compare equal exactly when their foldings are the
+// same bytes: the code page has no combining marks, so no two different
+// folded strings are canonically equivalent.
+std::string FoldCase(std::string_view text);
+// Whether FoldCase would change text.
+bool HasUpperCase(std::string_view text);
 
 // The collator of the user's locale, opened on first use.
 const TextCollator& UserCollator();

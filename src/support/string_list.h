@@ -58,6 +58,10 @@ class TStringList {
   CompareFunction compare_;
 };
 
+// Makes the named file hold exactly `text`; `name` is what messages show.
+// Raises EFCreateError or EWriteError; the file is then as it was.
+void SaveTextToFile(const std::string& name, std::string_view text);
+
 }  // namespace wortreg
 
 #endif  // WORTREG_SUPPORT_STRING_LIST_H_

@@ -4,7 +4,8 @@
 
 namespace wortreg {
 
-InputText::InputText(size_t buffer_size) : buffer_(buffer_size) {}
+InputText::InputText(size_t buffer_size)
+    : buffer_(buffer_size + kPadding), capacity_(buffer_size) {}
 
 InputText::~InputText() {
   if (file_ != platform::kNoFile) platform::CloseFile(file_);
@@ -26,7 +27,7 @@ void InputText::Close() {
 
 void InputText::Refill() {
   size_t got = 0;
-  int error = platform::ReadFile(file_, buffer_.data(), buffer_.size(), &got);
+  int error = platform::ReadFile(file_, buffer_.data(), capacity_, &got);
   if (error != 0) Raise<EInOutError>(error);
   position_ = 0;
   length_ = got;

@@ -3,6 +3,7 @@
 #define WORTREG_TEXT_INPUT_TEXT_H_
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,9 @@ namespace wortreg {
 class InputText {
  public:
   static constexpr size_t kDefaultBufferSize = 64 * 1024;
+  // Bytes behind the buffer that may be read and rewritten unchanged, so
+  // that a reader may work in blocks of up to this size.
+  static constexpr size_t kPadding = 16;
 
   // The buffer size changes how often the file is read, never what is read.
   explicit InputText(size_t buffer_size = kDefaultBufferSize);
@@ -33,6 +37,12 @@ class InputText {
     if (position_ == length_ && !at_end_) Refill();
     return std::string_view(buffer_.data() + position_, length_ - position_);
   }
+  // The same bytes, for a reader that rewrites them in place (lower-casing)
+  // before it consumes them.
+  std::span<char> PendingForRewrite() {
+    if (position_ == length_ && !at_end_) Refill();
+    return std::span<char>(buffer_.data() + position_, length_ - position_);
+  }
   // Consumes the first n pending bytes.
   void Consume(size_t n) { position_ += n; }
   // Ends the input here (the end mark 0x1A): nothing behind it is read, and
@@ -45,7 +55,8 @@ class InputText {
  private:
   void Refill();
 
-  std::vector<char> buffer_;
+  std::vector<char> buffer_;  // Capacity plus kPadding bytes.
+  size_t capacity_;
   size_t position_ = 0;  // Next unread byte in buffer_.
   size_t length_ = 0;    // Bytes of buffer_ that hold file content.
   bool at_end_ = false;
