@@ -1,0 +1,104 @@
+// The main loop against the plain algorithms it stands in for: the word
+// reader, a binary-search find in the stop list for every word, and an
+// in-order insert into a sorted string list. Both must give the same index
+// bytes, or fail with the same message.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "app/run.h"
+#include "stemming/strip_suffix.h"
+#include "support/failures.h"
+#include "test_files.h"
+#include "text/read_word.h"
+
+namespace wortreg {
+namespace {
+
+std::string PlainIndex(const std::string& path, const RuleSet& rules) {
+  InputText input(7);
+  input.Open(path);
+  TStringList index;
+  index.SetSorted(true);
+  std::string word;
+  for (ReadWord(input, word); !word.empty(); ReadWord(input, word)) {
+    size_t position;
+    if (rules.IgnoreList.Find(word, &position)) continue;
+    StemWord(rules, word);
+    index.Add(word);
+  }
+  return index.Text();
+}
+
+std::string ProgramIndex(const std::string& path, const RuleSet& rules) {
+  Run run;
+  run.Rules = rules;
+  run.InputText.Open(path);
+  MainLoop(run);
+  return run.IndexList.Text();
+}
+
+// The outcome of one way: the index text, or the failure's message.
+template <class Way>
+std::string Outcome(Way way, const std::string& path, const RuleSet& rules) {
+  try {
+    return way(path, rules);
+  } catch (const Exception& failure) {
+    return std::string("failure: ") + failure.Message();
+  }
+}
+
+class Random {
+ public:
+  explicit Random(uint32_t seed) : rng_(seed) {}
+  size_t Below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+  std::string From(const std::string& alphabet, size_t max_length) {
+    std::string s;
+    for (size_t n = Below(max_length + 1); n > 0; --n) s += alphabet[Below(alphabet.size())];
+    return s;
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+RuleSet RandomRules(Random& random) {
+  RuleSet rules;
+  size_t n = random.Below(8);
+  for (size_t i = 0; i < n; ++i) {
+    // Endings x and z with one-letter replacements in either case make
+    // stems that are equal apart from case ("nax" -> "nas", "naz" -> "naS").
+    rules.EndList.Add(random.Below(2) ? random.From("xz", 1) : random.From("aeinsy'", 3));
+    rules.ReplaceList.Add(random.Below(2) ? random.From("sSeE\xE9\xC9", 1)
+                                          : random.From("aeiySE\xE9\xC9'", 2));
+    rules.PrereqLists.emplace_back();
+    for (size_t k = 1 + random.Below(3); k > 0; --k) {
+      rules.PrereqLists.back().Add(random.From("%*?aenstY", 3));
+    }
+  }
+  for (size_t k = random.Below(12); k > 0; --k) {
+    rules.IgnoreList.Add(random.From("aensTE'\xC4\xE4", 4));
+  }
+  rules.IgnoreList.Sort();
+  return rules;
+}
+
+TEST(MainLoopTest, GivesWhatThePlainAlgorithmsGive) {
+  Random random(4711);
+  testing::TempDir dir;
+  int failures = 0;
+  for (int round = 0; round < 400; ++round) {
+    RuleSet rules = RandomRules(random);
+    std::string text = random.From("aAeEnNsStTyYxz'  .\n\x1A\xE4", 400);
+    testing::WriteFile(dir / "text.txt", text);
+    std::string plain = Outcome(&PlainIndex, dir / "text.txt", rules);
+    ASSERT_EQ(Outcome(&ProgramIndex, dir / "text.txt", rules), plain)
+        << "round " << round << ", text " << ::testing::PrintToString(text);
+    failures += plain.starts_with("failure: ");
+  }
+  EXPECT_GT(failures, 0) << "the rounds should include rule sets that never stop";
+  EXPECT_LT(failures, 300) << "most rounds should index";
+}
+
+}  // namespace
+}  // namespace wortreg

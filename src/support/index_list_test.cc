@@ -1,0 +1,48 @@
+#include "support/index_list.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/string_list.h"
+
+namespace wortreg {
+namespace {
+
+TEST(IndexListTest, OfStemsEqualApartFromCaseTheFirstAddedStays) {
+  TIndexList index;
+  for (const char* stem : {"baSE", "ship", "base", "\xC4pfel", "BASE", "\xE4pfel", "Ship"}) {
+    index.Add(stem);
+  }
+  EXPECT_EQ(index.Items(), (std::vector<std::string>{"\xC4pfel", "baSE", "ship"}));
+  EXPECT_EQ(index.Text(), "\xC4pfel\r\nbaSE\r\nship\r\n");
+  EXPECT_EQ(TIndexList().Text(), "");
+}
+
+// The same adds to a string list with the sorted flag on give the same
+// entries in the same order.
+TEST(IndexListTest, HoldsWhatASortedStringListHolds) {
+  std::mt19937 rng(99);
+  const std::string alphabet = "aAbBsS'\xE4\xC4\x9A\x8A\xDF-";
+  for (const char* locale : {"", "de_DE", "cs_CZ", "sv_SE"}) {
+    TextCollator collator(locale);
+    static const TextCollator* current;
+    current = &collator;
+    auto compare = [](std::string_view a, std::string_view b) { return current->Compare(a, b); };
+    for (int round = 0; round < 50; ++round) {
+      TIndexList index(collator);
+      TStringList list(compare);
+      list.SetSorted(true);
+      for (int i = 0; i < 60; ++i) {
+        std::string stem;
+        for (size_t n = 1 + rng() % 4; n > 0; --n) stem += alphabet[rng() % alphabet.size()];
+        index.Add(stem);
+        list.Add(stem);
+      }
+      ASSERT_EQ(index.Items(), list.Items()) << locale << " round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wortreg
