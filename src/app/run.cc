@@ -35,6 +35,8 @@ void IndexNewWord(Run& run, std::string_view word) {
   run.IndexList.Add(run.CurrentWord);
 }
 
+static_assert(scanner_internal::kReadable >= SeenWords::kReadable);
+
 void MainLoop(Run& run) {
   SeenWords seen;
   ScanWords(run.InputText, [&](std::span<const std::string_view> words) {

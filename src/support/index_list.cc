@@ -13,23 +13,35 @@ void TIndexList::Add(std::string_view stem) {
 }
 
 std::vector<size_t> TIndexList::Order() const {
+  // Each entry's sort key, and its first 8 bytes as a number: most
+  // comparisons are decided by these without touching the keys.
+  struct Sortable {
+    uint64_t prefix;
+    size_t entry;
+    size_t key_offset;
+    size_t key_length;
+  };
   std::string keys;
-  std::vector<Entry> key_of(entries_.size());
+  std::vector<Sortable> sortable(entries_.size());
   for (size_t i = 0; i < entries_.size(); ++i) {
     size_t start = keys.size();
     collator_->AppendSortKey(At(i), keys);
-    key_of[i] = {start, keys.size() - start};
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      unsigned char byte = start + k < keys.size() ? static_cast<unsigned char>(keys[start + k]) : 0;
+      prefix = prefix << 8 | byte;
+    }
+    sortable[i] = {prefix, i, start, keys.size() - start};
   }
-  std::vector<size_t> order(entries_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   // No two keys are equal: equal keys would mean stems equal apart from case.
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const Entry& ka = key_of[a];
-    const Entry& kb = key_of[b];
-    int c = std::memcmp(keys.data() + ka.offset, keys.data() + kb.offset,
-                        std::min(ka.length, kb.length));
-    return c != 0 ? c < 0 : ka.length < kb.length;
+  std::sort(sortable.begin(), sortable.end(), [&](const Sortable& a, const Sortable& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    int c = std::memcmp(keys.data() + a.key_offset, keys.data() + b.key_offset,
+                        std::min(a.key_length, b.key_length));
+    return c != 0 ? c < 0 : a.key_length < b.key_length;
   });
+  std::vector<size_t> order(sortable.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = sortable[i].entry;
   return order;
 }
 

@@ -17,7 +17,7 @@ class InputText {
   static constexpr size_t kDefaultBufferSize = 64 * 1024;
   // Bytes behind the buffer that may be read and rewritten unchanged, so
   // that a reader may work in blocks of up to this size.
-  static constexpr size_t kPadding = 16;
+  static constexpr size_t kPadding = 64;
 
   // The buffer size changes how often the file is read, never what is read.
   explicit InputText(size_t buffer_size = kDefaultBufferSize);

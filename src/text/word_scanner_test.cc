@@ -27,8 +27,8 @@ Words ByScanWords(const std::string& path, size_t buffer_size) {
   Words words;
   ScanWords(input, [&](std::span<const std::string_view> batch) {
     for (std::string_view word : batch) {
-      // The 16 bytes from a word's start may be read.
-      volatile char last = word.data()[15];
+      // The 32 bytes from a word's start may be read.
+      volatile char last = word.data()[31];
       (void)last;
       words.emplace_back(word);
     }

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Benchmarks wortreg against `LC_ALL=C wc -w` and the word-list pipeline
+#   tr -cs "A-Za-z'" '\n' | tr A-Z a-z | sort -u
+# on real English (the King James Bible and the WordNet 3 data files) at
+# about 50, 100 and 200 MB, and on a synthetic Zipf text of 500 MB, without
+# rules and with the English rule set in rules/. Prints the median of RUNS
+# runs (default 5) of each command, run in turn, and wortreg's peak memory.
+#
+#   bench/run.sh [RUNS]
+#
+# Everything runs under LC_ALL=C. Inputs are made once under build-release/.
+set -eu
+runs=${1:-5}
+cd "$(dirname "$0")/.."
+root=$PWD
+. scripts/deps.sh
+
+bench_packages="bible-kjv wordnet-base time"
+missing=""
+for p in $bench_packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" = 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >&2
+  else
+    echo "Missing packages. Install them with:  sudo apt-get install$missing" >&2
+    exit 1
+  fi
+fi
+
+export LC_ALL=C
+build=build-release
+if [ ! -f $build/build.ninja ]; then
+  cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWORTREG_TESTS=OFF >/dev/null
+fi
+ninja -C $build wortreg gen_text >/dev/null
+wortreg=$root/$build/wortreg
+data=$root/$build/bench-data
+mkdir -p "$data/norules/rules"
+: >"$data/norules/rules/end.txt"; : >"$data/norules/rules/replace.txt"; : >"$data/norules/rules/ignore.txt"
+
+if [ ! -f "$data/a200.txt" ]; then
+  echo "Preparing inputs in $data ..." >&2
+  bible -f 'Gen1:1-Rev22:21' >"$data/kjv.txt"
+  cat "$data/kjv.txt" /usr/share/wordnet/data.adj /usr/share/wordnet/data.adv \
+      /usr/share/wordnet/data.noun /usr/share/wordnet/data.verb >"$data/one.txt"
+  cat "$data/one.txt" "$data/one.txt" >"$data/a50.txt"
+  cat "$data/a50.txt" "$data/a50.txt" >"$data/a100.txt"
+  cat "$data/a100.txt" "$data/a100.txt" >"$data/a200.txt"
+fi
+if [ ! -f "$data/b500.txt" ]; then
+  "$root/$build/gen_text" 500000000 1200000 1 >"$data/b500.txt"
+fi
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+seconds() {  # Runs "$@" and prints the wall-clock seconds it took.
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+pipeline() { tr -cs "A-Za-z'" '\n' <"$1" | tr A-Z a-z | sort -u; }
+
+# measure LABEL FILE RULES_DIR [skip-baselines]
+measure() {
+  local label=$1 file=$2 dir=$3 w=() m=() c=() p=()
+  for ((i = 0; i < runs; i++)); do
+    local out
+    out=$(cd "$dir" && /usr/bin/time -f "%e %M" "$wortreg" "$file" "$data/out.ndx" 2>&1 >/dev/null </dev/null)
+    w+=("${out% *}"); m+=("${out#* }")
+    if [ -z "${4:-}" ]; then
+      c+=("$(seconds wc -w "$file")")
+      p+=("$(seconds pipeline "$file")")
+    fi
+  done
+  local tw pm tc tp words stems
+  tw=$(printf '%s\n' "${w[@]}" | median)
+  pm=$(( $(printf '%s\n' "${m[@]}" | median) / 1024 ))
+  if [ -z "${4:-}" ]; then
+    tc=$(printf '%s\n' "${c[@]}" | median); tp=$(printf '%s\n' "${p[@]}" | median)
+    last_wc=$tc; last_pipe=$tp
+  else
+    tc=$last_wc; tp=$last_pipe
+  fi
+  words=$(wc -w <"$file")
+  stems=$(wc -l <"$data/out.ndx")
+  printf '| %s | %d MB | %d | %d | %.3f s | %d MiB | %.3f s | %.2f | %.3f s | %.3f |\n' \
+    "$label" $(( $(stat -c %s "$file") / 1000000 )) "$words" "$stems" "$tw" "$pm" \
+    "$tc" "$(echo "$tw / $tc" | bc -l)" "$tp" "$(echo "$tw / $tp" | bc -l)"
+}
+
+echo "median of $runs runs each; $(nproc) cores; LC_ALL=C"
+echo
+echo "| input | size | words (wc -w) | distinct stems | wortreg | peak RSS | wc -w | wortreg / wc -w | pipeline | wortreg / pipeline |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+measure "(a) KJV + WordNet, no rules" "$data/a50.txt" "$data/norules"
+measure "(a) KJV + WordNet, no rules" "$data/a100.txt" "$data/norules"
+measure "(a) KJV + WordNet, no rules" "$data/a200.txt" "$data/norules"
+measure "(a) KJV + WordNet, English rules" "$data/a200.txt" "$root" skip
+measure "(b) Zipf synthetic, no rules" "$data/b500.txt" "$data/norules"
+measure "(c) Zipf synthetic, English rules" "$data/b500.txt" "$root" skip
