@@ -30,6 +30,94 @@ constexpr int kErrorIoDevice = 1117;
 constexpr int kErrorGeneric = 31;  // ERROR_GEN_FAILURE
 
 char module_name[4096] = "wortreg";
+
+// The fault seam: per operation, the calls so far and the one to fail.
+struct FaultPlan {
+  int calls = 0;
+  int nth = 0;  // 0: none.
+  int error = 0;
+};
+FaultPlan faults[static_cast<int>(Operation::kCount)];
+
+// Counts a call of `operation`. True when this call is to fail; *error is
+// then the errno to fail with, or 0 for a short transfer.
+bool Faulty(Operation operation, int* error) {
+  FaultPlan& plan = faults[static_cast<int>(operation)];
+  if (++plan.calls != plan.nth || plan.nth == 0) return false;
+  *error = plan.error;
+  return true;
+}
+
+// The system calls behind the operations, each through the seam.
+int SysOpen(const char* name, int flags, mode_t mode = 0) {
+  int error;
+  if (Faulty(Operation::kOpen, &error) && error != 0) {
+    errno = error;
+    return -1;
+  }
+  return open(name, flags, mode);
+}
+
+int SysMakeTemp(char* pattern) {
+  int error;
+  if (Faulty(Operation::kOpen, &error) && error != 0) {
+    errno = error;
+    return -1;
+  }
+  return mkostemp(pattern, O_CLOEXEC);
+}
+
+ssize_t SysRead(int fd, void* buffer, size_t count) {
+  int error;
+  if (Faulty(Operation::kRead, &error)) {
+    if (error != 0) {
+      errno = error;
+      return -1;
+    }
+    count = count > 1 ? count / 2 : count;
+  }
+  return read(fd, buffer, count);
+}
+
+ssize_t SysWrite(int fd, const void* buffer, size_t count) {
+  int error;
+  if (Faulty(Operation::kWrite, &error)) {
+    if (error != 0) {
+      errno = error;
+      return -1;
+    }
+    count = count > 1 ? count / 2 : count;
+  }
+  return write(fd, buffer, count);
+}
+
+int SysFsync(int fd) {
+  int error;
+  if (Faulty(Operation::kFsync, &error) && error != 0) {
+    errno = error;
+    return -1;
+  }
+  return fsync(fd);
+}
+
+int SysRename(const char* from, const char* to) {
+  int error;
+  if (Faulty(Operation::kRename, &error) && error != 0) {
+    errno = error;
+    return -1;
+  }
+  return rename(from, to);
+}
+
+int SysClose(int fd) {
+  int error;
+  if (Faulty(Operation::kClose, &error) && error != 0) {
+    close(fd);  // The descriptor is gone all the same, as after EIO.
+    errno = error;
+    return -1;
+  }
+  return close(fd);
+}
 bool stdin_was_closed = false;
 bool stdout_is_utf8 = false;
 
@@ -88,7 +176,7 @@ void RememberModuleName(const char* argv0) {
 // Writes all of data, going on after short writes and interruptions.
 int WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = write(fd, data.data(), data.size());
+    ssize_t n = SysWrite(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -163,7 +251,7 @@ SaveResult ReplaceWhole(const std::string& target, std::string_view data,
   std::string dir = DirectoryOf(target);
   std::string temp = dir + "/.wortreg-XXXXXX";
   SignalBlock block;
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  int fd = SysMakeTemp(temp.data());
   if (fd < 0) return Failed(SaveFailure::kCreate, errno, target);
   mode_t mode;
   if (old != nullptr) {
@@ -181,9 +269,9 @@ SaveResult ReplaceWhole(const std::string& target, std::string_view data,
   fchmod(fd, mode);  // A file system without modes keeps its own.
   int error = WriteAll(fd, data);
   SaveFailure failure = SaveFailure::kWrite;
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temp.c_str(), target.c_str()) != 0) {
+  if (error == 0 && SysFsync(fd) != 0) error = errno;
+  if (SysClose(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && SysRename(temp.c_str(), target.c_str()) != 0) {
     error = errno;
     failure = SaveFailure::kCreate;
   }
@@ -201,14 +289,14 @@ SaveResult ReplaceWhole(const std::string& target, std::string_view data,
 
 // Writes a terminal, pipe or device where it stands.
 SaveResult WriteInPlace(const std::string& name, std::string_view data) {
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = SysOpen(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return Failed(SaveFailure::kCreate, errno, name);
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     close(fd);
     return Failed(SaveFailure::kCreate, EWOULDBLOCK, name);
   }
   int error = WriteAll(fd, data);
-  if (close(fd) != 0 && error == 0) error = errno;
+  if (SysClose(fd) != 0 && error == 0) error = errno;
   if (error != 0) return Failed(SaveFailure::kWrite, error, name);
   return {};
 }
@@ -251,7 +339,7 @@ void InitProcess(const char* argv0) {
 
 int OpenForReading(const std::string& name, FileHandle* file) {
   *file = kNoFile;
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int fd = SysOpen(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return WindowsErrorCode(errno, name.c_str());
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -270,7 +358,7 @@ int OpenForReading(const std::string& name, FileHandle* file) {
 
 int ReadFile(FileHandle file, char* buffer, size_t capacity, size_t* got) {
   for (;;) {
-    ssize_t n = read(file, buffer, capacity);
+    ssize_t n = SysRead(file, buffer, capacity);
     if (n >= 0) {
       *got = static_cast<size_t>(n);
       return 0;
@@ -290,7 +378,7 @@ int FileSize(FileHandle file, uint64_t* size) {
 }
 
 int CloseFile(FileHandle file) {
-  if (close(file) != 0 && errno != EINTR) return WindowsErrorCode(errno, nullptr);
+  if (SysClose(file) != 0 && errno != EINTR) return WindowsErrorCode(errno, nullptr);
   return 0;
 }
 
@@ -335,5 +423,9 @@ std::string CollationLocale() {
 }
 
 void ExitProcess(int code) { _exit(code); }
+
+void InjectFault(Operation operation, int nth, int error) {
+  faults[static_cast<int>(operation)] = {0, nth, error};
+}
 
 }  // namespace wortreg::platform

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <termios.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,12 +43,16 @@ double Now() {
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::vector<std::string> args = {WORTREG_BINARY};
+  if (inv.address_space_limit != 0) {
+    rlimit limit = {inv.address_space_limit, inv.address_space_limit};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  std::vector<std::string> args = {inv.binary};
   args.insert(args.end(), inv.args.begin(), inv.args.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  execve(WORTREG_BINARY, argv.data(), envp.data());
+  execve(inv.binary.c_str(), argv.data(), envp.data());
   _exit(127);
 }
 

@@ -21,6 +21,9 @@ struct Invocation {
   // Standard input and output are a terminal (raw, so bytes pass as they
   // are) instead of pipes.
   bool terminal = false;
+  std::string binary = WORTREG_BINARY;
+  // Resource limit on the address space, in bytes; 0: none.
+  size_t address_space_limit = 0;
 };
 
 struct Outcome {

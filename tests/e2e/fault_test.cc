@@ -1,0 +1,93 @@
+// Injected I/O faults: each gives its report and exit code, and none loses
+// the old index or leaves a temporary file. With the empty rule set of the
+// fixture a run makes these calls, in this order:
+//   open:  1 input, 2-4 rules/end.txt, replace.txt, ignore.txt, 5 the index
+//   read:  the input's reads (empty rule files are not read)
+//   close: 1-3 the rule files, 4 the input, 5 the index
+//   write, fsync, rename: the index's
+#include "e2e/e2e_fixture.h"
+
+namespace wortreg::testing {
+namespace {
+
+class FaultTest : public E2eTest {
+ protected:
+  void SetUp() override {
+    // A word across the first 64 KiB boundary, so a second read is needed.
+    Write("in.txt", std::string(65530, ' ') + "Boundary words here");
+    Write("old.ndx", "old index\r\n");
+  }
+
+  // One fault per operation; a later one for the same operation replaces
+  // an earlier one.
+  Outcome RunWithFaults(const std::string& faults, const std::string& index = "old.ndx") {
+    return Run({"in.txt", index},
+               {.env = {"WORTREG_FAULTS=" + faults}, .binary = WORTREG_FAULTY_BINARY});
+  }
+
+  void ExpectOldIndexKept(const std::string& what) {
+    EXPECT_EQ(Read("old.ndx"), "old index\r\n") << what;
+    EXPECT_EQ(dir().List(), (std::vector<std::string>{"in.txt", "old.ndx", "rules"})) << what;
+  }
+};
+
+TEST_F(FaultTest, WithoutFaultsTheRunIsComplete) {
+  Outcome outcome = RunWithFaults("");
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(Read("old.ndx"), "boundary\r\nhere\r\nwords\r\n");
+}
+
+TEST_F(FaultTest, FailuresAfterStartupGiveTheirReport) {
+  struct Case {
+    std::string faults;
+    std::string kind;
+    std::string message;
+  } cases[] = {
+      {"read:1:EIO", "EInOutError", "E/A-Fehler 1117"},
+      {"read:2:EIO", "EInOutError", "E/A-Fehler 1117"},  // In the middle of a word.
+      {"read:2:EINVAL", "EInOutError", "E/A-Fehler 31"},
+      {"close:4:EIO", "EInOutError", "E/A-Fehler 1117"},
+      {"open:5:EACCES", "EFCreateError", "Datei old.ndx kann nicht erstellt werden"},
+      {"write:1:ENOSPC", "EWriteError", "Stream-Write-Fehler"},
+      {"write:1:EDQUOT", "EWriteError", "Stream-Write-Fehler"},
+      {"fsync:1:EIO", "EWriteError", "Stream-Write-Fehler"},
+      {"close:5:EIO", "EWriteError", "Stream-Write-Fehler"},
+      {"rename:1:EXDEV", "EFCreateError", "Datei old.ndx kann nicht erstellt werden"},
+  };
+  for (const Case& c : cases) {
+    Write("old.ndx", "old index\r\n");
+    Outcome outcome = RunWithFaults(c.faults);
+    EXPECT_EQ(outcome.exit_code, 1) << c.faults;
+    EXPECT_EQ(MaskPosition(outcome.out), AfterStartupReport(c.kind, c.message)) << c.faults;
+    ExpectOldIndexKept(c.faults);
+  }
+}
+
+TEST_F(FaultTest, ShortTransfersAreCompleted) {
+  for (const char* faults : {"read:1:short", "read:2:short", "write:1:short"}) {
+    Write("old.ndx", "old index\r\n");
+    Outcome outcome = RunWithFaults(faults);
+    EXPECT_EQ(outcome.exit_code, 0) << faults;
+    EXPECT_EQ(Read("old.ndx"), "boundary\r\nhere\r\nwords\r\n") << faults;
+  }
+}
+
+TEST_F(FaultTest, AFailedCreateOfANewIndexLeavesNoFile) {
+  Outcome outcome = RunWithFaults("write:1:ENOSPC", "new.ndx");
+  EXPECT_EQ(outcome.exit_code, 1);
+  ExpectOldIndexKept("new index");
+}
+
+TEST_F(FaultTest, AFailedReadOfARuleFileIsItsOpenFailure) {
+  SetRules({{"ignore.txt", "here\r\n"}});  // The first file with bytes to read.
+  Outcome failed = RunWithFaults("read:1:EIO");
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_EQ(failed.out, StartupReport("Datei rules/ignore.txt kann nicht ge\xF6" "ffnet werden"));
+  ExpectOldIndexKept("rule file");
+  Outcome completed = RunWithFaults("read:1:short");
+  EXPECT_EQ(completed.exit_code, 0);
+  EXPECT_EQ(Read("old.ndx"), "boundary\r\nwords\r\n");
+}
+
+}  // namespace
+}  // namespace wortreg::testing
