@@ -90,7 +90,9 @@ Outcome RunWortreg(const Invocation& inv) {
   bool reaped = false;
   if (inv.stdin_delay_ms > 0) {
     usleep(static_cast<useconds_t>(inv.stdin_delay_ms) * 1000);
-    reaped = waitpid(pid, &status, WNOHANG) == pid;
+    rusage early{};
+    reaped = wait4(pid, &status, WNOHANG, &early) == pid;
+    outcome.peak_rss_kb = early.ru_maxrss;
     outcome.exited_before_input = reaped;
   }
   if (!inv.stdin_data.empty()) {
@@ -116,7 +118,11 @@ Outcome RunWortreg(const Invocation& inv) {
   }
   close(out_pipe[0]);
   if (inv.terminal) close(in_pipe[1]);
-  if (!reaped) waitpid(pid, &status, 0);
+  rusage usage{};
+  if (!reaped) {
+    wait4(pid, &status, 0, &usage);
+    outcome.peak_rss_kb = usage.ru_maxrss;
+  }
   if (!outcome.timed_out && WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
   return outcome;
 }

@@ -31,6 +31,7 @@ struct Outcome {
   bool timed_out = false;
   std::string out;      // Standard output, byte for byte.
   bool exited_before_input = false;  // Ended within stdin_delay_ms.
+  long peak_rss_kb = 0;               // The child's peak resident memory.
 };
 
 Outcome RunWortreg(const Invocation& invocation);

@@ -1,0 +1,133 @@
+// Limits and hostile input: exhausted memory, very large and odd texts,
+// concurrent runs and a full disk.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "e2e/e2e_fixture.h"
+
+namespace wortreg::testing {
+namespace {
+
+class LimitsTest : public E2eTest {
+ protected:
+  // A run needs some 50 MB of address space for the program and ICU.
+  static constexpr size_t kSmallAddressSpace = 100u << 20;
+};
+
+TEST_F(LimitsTest, ExhaustedMemoryInEitherPhaseIsReported) {
+  Write("in.txt", "some words");
+  SetRules({{"ignore.txt", std::string(120u << 20, 'x')}});
+  Outcome startup = Run({"in.txt", "out.ndx"}, {.address_space_limit = kSmallAddressSpace});
+  EXPECT_EQ(startup.exit_code, 1);
+  EXPECT_EQ(startup.out, StartupReport("Zu wenig Arbeitsspeicher"));
+
+  SetRules({{"ignore.txt", ""}});
+  Write("in.txt", "a " + std::string(120u << 20, 'w') + " b");
+  Write("out.ndx", "old\r\n");
+  Outcome after = Run({"in.txt", "out.ndx"}, {.address_space_limit = kSmallAddressSpace});
+  EXPECT_EQ(after.exit_code, 1);
+  EXPECT_EQ(MaskPosition(after.out), AfterStartupReport("EOutOfMemory", "Zu wenig Arbeitsspeicher"));
+  EXPECT_EQ(Read("out.ndx"), "old\r\n");
+}
+
+TEST_F(LimitsTest, FourGibibytesThroughAFifoInFlatMemory) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  std::thread writer([this] {
+    const std::string sentence = "Alpha beta, gamma's delta: EPSILON zeta,\n";  // 42 bytes.
+    std::string block;
+    for (int i = 0; i < 25000; ++i) block += sentence;
+    int fd = open(Path("fifo").c_str(), O_WRONLY);
+    for (int i = 0; i < 4091; ++i) {  // 4 GiB.
+      if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+    }
+    close(fd);
+  });
+  Outcome outcome = Run({"fifo", "out.ndx"}, {.timeout_seconds = 300});
+  writer.join();
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(Read("out.ndx"), "alpha\r\nbeta\r\ndelta\r\nepsilon\r\ngamma's\r\nzeta\r\n");
+  EXPECT_LT(outcome.peak_rss_kb, 64 * 1024) << "peak memory in KiB";
+}
+
+TEST_F(LimitsTest, AWordOfAHundredMegabytes) {
+  std::string word(100u << 20, 'Z');
+  Write("in.txt", "x " + word + "\n");
+  Outcome outcome = Run({"in.txt", "out.ndx"}, {.timeout_seconds = 120});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(Read("out.ndx"), "x\r\n" + std::string(100u << 20, 'z') + "\r\n");
+}
+
+TEST_F(LimitsTest, OnlySeparatorsAndEveryByteValue) {
+  std::string separators;
+  for (int i = 0; i < 100000; ++i) separators += "0-9 .,;\t\r\n\x80\xFF\"";
+  EXPECT_EQ(IndexOf(separators), "");
+
+  std::string every;
+  for (int b = 0; b < 256; ++b) {
+    if (b != 0x1A) every += static_cast<char>(b);
+  }
+  EXPECT_EQ(IndexOf(every + every), "abcdefghijklmnopqrstuvwxyz\r\n");
+}
+
+TEST_F(LimitsTest, TwoRunsWritingOneIndexLeaveOneCompleteIndex) {
+  std::string first, second;
+  for (int i = 0; i < 20000; ++i) {
+    first += "alpha" + std::string(1 + i % 7, 'a' + static_cast<char>(i % 26)) + " ";
+    second += "beta" + std::string(1 + i % 5, 'b' + static_cast<char>(i % 20)) + " ";
+  }
+  Write("first.txt", first);
+  Write("second.txt", second);
+  Run({"first.txt", "first.ndx"});
+  Run({"second.txt", "second.ndx"});
+  const std::string one = Read("first.ndx"), two = Read("second.ndx");
+  for (int round = 0; round < 10; ++round) {
+    std::thread other([this] { Run({"second.txt", "shared.ndx"}); });
+    Run({"first.txt", "shared.ndx"});
+    other.join();
+    std::string result = Read("shared.ndx");
+    EXPECT_TRUE(result == one || result == two) << "round " << round;
+  }
+  EXPECT_EQ(dir().List(), (std::vector<std::string>{"first.ndx", "first.txt", "rules",
+                                                    "second.ndx", "second.txt", "shared.ndx"}));
+}
+
+TEST_F(LimitsTest, AFullDiskKeepsTheOldIndex) {
+  mkdir(Path("disk").c_str(), 0755);
+  if (mount("tmpfs", Path("disk").c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights)";
+  }
+  std::string words;
+  for (int i = 0; i < 60000; ++i) {
+    std::string w = "w";
+    for (int n = i; n > 0; n /= 26) w += static_cast<char>('a' + n % 26);
+    words += w + " ";
+  }
+  Write("in.txt", words);
+  WriteFile(Path("disk/index.ndx"), std::string(100000, 'o'));
+  Outcome outcome = Run({"in.txt", "disk/index.ndx"});
+  std::string kept = ReadFile(Path("disk/index.ndx"));
+  struct stat st;
+  bool only_index = stat(Path("disk/index.ndx").c_str(), &st) == 0;
+  size_t entries = 0;
+  if (DIR* d = opendir(Path("disk").c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      entries += name != "." && name != "..";
+    }
+    closedir(d);
+  }
+  umount(Path("disk").c_str());
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(MaskPosition(outcome.out), AfterStartupReport("EWriteError", "Stream-Write-Fehler"));
+  EXPECT_EQ(kept, std::string(100000, 'o'));
+  EXPECT_TRUE(only_index);
+  EXPECT_EQ(entries, 1u) << "no temporary file is left on the full disk";
+}
+
+}  // namespace
+}  // namespace wortreg::testing
