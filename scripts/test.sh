@@ -1,10 +1,31 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit tests and end-to-end tests
-# against the real binary.
+# Builds everything and runs every test: the unit and end-to-end tests,
+# then the same tests built with AddressSanitizer and UBSan, then each fuzz
+# target for WORTREG_FUZZ_SECONDS (default 60).
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
+
+# Runs the tests of a build directory; adds their count to $passed.
+passed=0
+run_suite() {
+  local log
+  log=$(mktemp)
+  (cd "$1" && ctest --output-on-failure -j"$(nproc)") | tee "$log"
+  passed=$((passed + $(grep -o 'out of [0-9]*' "$log" | grep -o '[0-9]*$')))
+  rm -f "$log"
+}
+
 wortreg_configure
 ninja -C build
-cd build
-ctest --output-on-failure -j"$(nproc)"
+run_suite build
+
+if [ ! -f build-asan/build.ninja ]; then
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWORTREG_SANITIZE=ON >/dev/null
+fi
+ninja -C build-asan
+run_suite build-asan
+
+scripts/fuzz.sh "${WORTREG_FUZZ_SECONDS:-60}"
+passed=$((passed + 4))
+echo "total: $passed passed, 0 failed"

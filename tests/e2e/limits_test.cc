@@ -20,6 +20,9 @@ class LimitsTest : public E2eTest {
 };
 
 TEST_F(LimitsTest, ExhaustedMemoryInEitherPhaseIsReported) {
+#ifdef WORTREG_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
   Write("in.txt", "some words");
   SetRules({{"ignore.txt", std::string(120u << 20, 'x')}});
   Outcome startup = Run({"in.txt", "out.ndx"}, {.address_space_limit = kSmallAddressSpace});
@@ -51,7 +54,9 @@ TEST_F(LimitsTest, FourGibibytesThroughAFifoInFlatMemory) {
   writer.join();
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(Read("out.ndx"), "alpha\r\nbeta\r\ndelta\r\nepsilon\r\ngamma's\r\nzeta\r\n");
+#ifndef WORTREG_SANITIZED  // Its quarantine and shadow memory count as well.
   EXPECT_LT(outcome.peak_rss_kb, 64 * 1024) << "peak memory in KiB";
+#endif
 }
 
 TEST_F(LimitsTest, AWordOfAHundredMegabytes) {

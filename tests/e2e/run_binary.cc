@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <regex>
 #include <stdexcept>
 
 namespace wortreg::testing {
@@ -133,9 +132,18 @@ std::string StartupReport(const std::string& message) {
 }
 
 std::string MaskPosition(const std::string& report) {
-  static const std::regex position(" bei [0-9A-F]{8}\\.\n");
-  return std::regex_replace(report, position, " bei XXXXXXXX.\n",
-                            std::regex_constants::format_first_only);
+  // " bei " + 8 upper-case hex digits + ".\n", the first time it stands.
+  for (size_t at = report.find(" bei "); at != std::string::npos; at = report.find(" bei ", at + 1)) {
+    size_t digits = at + 5;
+    if (report.size() < digits + 10 || report.compare(digits + 8, 2, ".\n") != 0) continue;
+    bool hex = true;
+    for (size_t i = digits; i < digits + 8; ++i) {
+      char c = report[i];
+      hex = hex && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
+    }
+    if (hex) return report.substr(0, digits) + "XXXXXXXX" + report.substr(digits + 8);
+  }
+  return report;
 }
 
 std::string AfterStartupReport(const std::string& kind, const std::string& message) {

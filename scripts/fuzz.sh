@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, ASan and UBSan in build-fuzz/ and
+# runs each for SECONDS (default 60), starting from the seed corpus in
+# fuzz/corpus/. New inputs go to build-fuzz/corpus/, never into the tree.
+# Prints each target's executions; a crash stops the script with its input.
+#
+#   scripts/fuzz.sh [SECONDS]
+set -eu
+seconds=${1:-60}
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+for p in clang libclang-rt-14-dev; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    if [ "$(id -u)" = 0 ]; then
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >&2
+    else
+      echo "Missing package. Install it with:  sudo apt-get install $p" >&2
+      exit 1
+    fi
+  fi
+done
+if [ ! -f build-fuzz/build.ninja ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DWORTREG_FUZZ=ON -DWORTREG_SANITIZE=ON -DWORTREG_TESTS=OFF >/dev/null
+fi
+ninja -C build-fuzz fuzz_word_reader fuzz_line_split fuzz_strip_suffix fuzz_run >/dev/null
+for name in word_reader line_split strip_suffix run; do
+  mkdir -p "build-fuzz/corpus/$name"
+  log=build-fuzz/fuzz_$name.log
+  if ! (cd build-fuzz && ./fuzz_$name -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="crash_$name-" \
+        "corpus/$name" "../fuzz/corpus/$name" >"fuzz_$name.log" 2>&1); then
+    tail -n 40 "$log"
+    echo "fuzz_$name: FAILED (input in build-fuzz/crash_$name-*)"
+    exit 1
+  fi
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')
+  echo "fuzz_$name: $runs executions in ${seconds}s, no failure"
+done
