@@ -2,7 +2,7 @@
 # Builds everything and runs every test: the unit and end-to-end tests,
 # then the same tests built with AddressSanitizer and UBSan, then each fuzz
 # target for WORTREG_FUZZ_SECONDS (default 60).
-set -eu
+set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 
