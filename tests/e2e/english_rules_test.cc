@@ -1,0 +1,63 @@
+// The English rule set shipped in rules/, end to end on a short passage.
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "e2e/e2e_fixture.h"
+
+namespace wortreg::testing {
+namespace {
+
+class EnglishRulesTest : public E2eTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::remove_all(Path("rules"));
+    std::filesystem::copy(WORTREG_SOURCE_DIR "/rules", Path("rules"));
+  }
+
+  std::set<std::string> Stems(const std::string& text) {
+    std::istringstream lines(IndexOf(text));
+    std::set<std::string> stems;
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_TRUE(line.ends_with('\r')) << line;
+      line.pop_back();
+      EXPECT_FALSE(line.empty());
+      stems.insert(line);
+    }
+    return stems;
+  }
+};
+
+TEST_F(EnglishRulesTest, FamiliesOfAPassageShareOneStem) {
+  const std::string passage =
+      "The engineers connected the new station to the network, and the connection held. "
+      "Connecting towns was their happiness; they happily kept connecting them, and the "
+      "connections made everyone happy. Hoping for rain, the farmers hoped and stopped "
+      "their plans, while the boys' ponies kept running. National pride grew as the "
+      "nation's organizers organized the nationalization. Connect!";
+  std::set<std::string> stems = Stems(passage);
+  struct Family {
+    std::string stem;
+    std::vector<std::string> forms;
+  } families[] = {
+      {"connect", {"connected", "connecting", "connection", "connections"}},
+      {"happy", {"happiness", "happily"}},
+      {"hope", {"hoping", "hoped"}},
+      {"stop", {"stopped"}},
+      {"run", {"running"}},
+      {"pony", {"ponies"}},
+      {"boy", {"boys'"}},
+      {"nation", {"national", "nationalization", "nation's"}},
+      {"organ", {"organizers", "organized"}},
+  };
+  for (const Family& family : families) {
+    EXPECT_TRUE(stems.contains(family.stem)) << family.stem;
+    for (const std::string& form : family.forms) EXPECT_FALSE(stems.contains(form)) << form;
+  }
+  for (const char* stop_word : {"the", "and", "their", "they", "was", "as", "for", "while"}) {
+    EXPECT_FALSE(stems.contains(stop_word)) << stop_word;
+  }
+}
+
+}  // namespace
+}  // namespace wortreg::testing
