@@ -6,8 +6,7 @@
 namespace wortreg {
 
 void TIndexList::Add(std::string_view stem) {
-  bool added = HasUpperCase(stem) ? folded_.Insert(FoldCase(stem)) : folded_.Insert(stem);
-  if (!added) return;
+  if (!equal_forms_.Insert(collator_->EqualityForm(stem, scratch_))) return;
   entries_.push_back({bytes_.size(), stem.size()});
   bytes_.append(stem);
 }

@@ -14,10 +14,11 @@
 namespace wortreg {
 
 // Holds the same entries as a string list with the sorted flag on would,
-// after the same adds: of stems that compare equal (equal apart from letter
-// case) only the first added, all in ascending order. Instead of inserting
-// in order on every add, which moves half the list each time, it collects
-// the stems and orders them once, by their sort keys, when asked.
+// after the same adds: of stems that compare equal only the first added
+// (found by the collator's equality form), all in ascending order. Instead
+// of inserting in order on every add, which moves half the list each time,
+// it collects the stems and orders them once, by their sort keys, when
+// asked.
 class TIndexList {
  public:
   explicit TIndexList(const TextCollator& collator = UserCollator())
@@ -43,7 +44,8 @@ class TIndexList {
   }
 
   const TextCollator* collator_;
-  ByteSet folded_;  // Case-folded forms of the entries.
+  ByteSet equal_forms_;  // The entries' equality forms.
+  std::string scratch_;
   std::string bytes_;
   std::vector<Entry> entries_;  // In the order added.
 };

@@ -115,17 +115,20 @@ void TextCollator::AppendSortKey(std::string_view text, std::string& out) const 
   }
 }
 
-std::string FoldCase(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) c = static_cast<char>(kFoldBytes[static_cast<unsigned char>(c)]);
-  return folded;
-}
-
-bool HasUpperCase(std::string_view text) {
-  for (char c : text) {
-    if (kFoldBytes[static_cast<unsigned char>(c)] != static_cast<unsigned char>(c)) return true;
+// The equality form is the case folding: collated at identical strength
+// after folding, two strings are equal exactly when their foldings are the
+// same bytes, since code page 1252 has no combining marks and so no two
+// different folded strings are canonically equivalent.
+std::string_view TextCollator::EqualityForm(std::string_view text, std::string& scratch) const {
+  size_t i = 0;
+  while (i < text.size() &&
+         kFoldBytes[static_cast<unsigned char>(text[i])] == static_cast<unsigned char>(text[i])) {
+    ++i;
   }
-  return false;
+  if (i == text.size()) return text;  // No upper-case letter: its own form.
+  scratch.assign(text);
+  for (char& c : scratch) c = static_cast<char>(kFoldBytes[static_cast<unsigned char>(c)]);
+  return scratch;
 }
 
 const TextCollator& UserCollator() {

@@ -30,17 +30,14 @@ class TextCollator {
   // does, and equal keys mean equal strings.
   void AppendSortKey(std::string_view text, std::string& out) const;
 
+  // A form of `text` that is the same bytes exactly for strings that
+  // compare equal: `text` itself when it is its own form, else made in
+  // `scratch`.
+  std::string_view EqualityForm(std::string_view text, std::string& scratch) const;
+
  private:
   UCollator* collator_;
 };
-
-// Replaces every upper-case letter of code page 1252 by its lower-case
-// partner. Two strings compare equal exactly when their foldings are the
-// same bytes: the code page has no combining marks, so no two different
-// folded strings are canonically equivalent.
-std::string FoldCase(std::string_view text);
-// Whether FoldCase would change text.
-bool HasUpperCase(std::string_view text);
 
 // The collator of the user's locale, opened on first use.
 const TextCollator& UserCollator();
