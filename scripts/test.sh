@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and end-to-end tests,
 # then the same tests built with AddressSanitizer and UBSan, then each fuzz
-# target for WORTREG_FUZZ_SECONDS (default 60).
+# target for WORTREG_FUZZ_SECONDS (default 60), then the Windows program
+# built with mingw-w64 and tested under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -28,4 +29,9 @@ run_suite build-asan
 
 scripts/fuzz.sh "${WORTREG_FUZZ_SECONDS:-60}"
 passed=$((passed + 4))
+
+log=$(mktemp)
+scripts/windows.sh | tee "$log"
+for n in $(grep -o '^\[  PASSED  \] [0-9]*' "$log" | grep -o '[0-9]*$'); do passed=$((passed + n)); done
+rm -f "$log"
 echo "total: $passed passed, 0 failed"

@@ -7,8 +7,10 @@
 
 namespace wortreg {
 
-// The arguments behind the program's own name, already split by the shell.
-// An empty argument is not counted. Names are kept whole.
+// The arguments behind the program's own name. Where the platform hands
+// over the command line as one string (Windows), it is split by
+// SplitCommandLine; otherwise the arguments are argv, as the shell split
+// them, an empty one not counted. Names are kept whole.
 std::vector<std::string> CollectArguments(int argc, const char* const* argv);
 
 }  // namespace wortreg

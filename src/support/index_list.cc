@@ -11,7 +11,24 @@ void TIndexList::Add(std::string_view stem) {
   bytes_.append(stem);
 }
 
+// Without sort keys: a stable sort by the comparison itself, so that of
+// equal stems the first added comes first, and then only that one is kept.
+std::vector<size_t> TIndexList::OrderByCompare() const {
+  std::vector<size_t> order(entries_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+    return collator_->Compare(At(a), At(b)) < 0;
+  });
+  std::vector<size_t> kept;
+  kept.reserve(order.size());
+  for (size_t i : order) {
+    if (kept.empty() || collator_->Compare(At(kept.back()), At(i)) != 0) kept.push_back(i);
+  }
+  return kept;
+}
+
 std::vector<size_t> TIndexList::Order() const {
+  if (!collator_->HasSortKeys()) return OrderByCompare();
   // Each entry's sort key, and its first 8 bytes as a number: most
   // comparisons are decided by these without touching the keys.
   struct Sortable {

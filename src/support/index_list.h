@@ -39,6 +39,7 @@ class TIndexList {
     size_t length;
   };
   std::vector<size_t> Order() const;  // Entry numbers in ascending order.
+  std::vector<size_t> OrderByCompare() const;
   std::string_view At(size_t i) const {
     return std::string_view(bytes_.data() + entries_[i].offset, entries_[i].length);
   }

@@ -11,13 +11,18 @@ struct UCollator;
 
 namespace wortreg {
 
-// An ICU collator over code page 1252 text. Bytes are case-folded by the
-// code page's case pairs first and then collated at identical strength with
-// punctuation shifted, so two strings are equal exactly when they are equal
-// apart from letter case, and "cat's" sorts beside "cats".
+// The collation of code page 1252 text, letter case ignored.
+//
+// On Windows it is the system's: CompareStringA with the user's default
+// locale and NORM_IGNORECASE. Elsewhere it is an ICU collator: bytes are
+// case-folded by the code page's case pairs first and then collated at
+// identical strength with punctuation shifted, so two strings are equal
+// exactly when they are equal apart from letter case, and "cat's" sorts
+// beside "cats".
 class TextCollator {
  public:
-  // `locale` is an ICU locale id; "" is the root locale.
+  // `locale` is an ICU locale id; "" is the root locale. (Windows uses the
+  // user's default locale.)
   explicit TextCollator(const std::string& locale);
   ~TextCollator();
   TextCollator(const TextCollator&) = delete;
@@ -26,17 +31,25 @@ class TextCollator {
   // Negative, zero or positive as a sorts before, with or after b.
   int Compare(std::string_view a, std::string_view b) const;
 
+  // Whether AppendSortKey may be used; where not (Windows), orders are made
+  // with Compare.
+  bool HasSortKeys() const;
+
   // Appends the sort key of `text`: memcmp of two keys orders as Compare
   // does, and equal keys mean equal strings.
   void AppendSortKey(std::string_view text, std::string& out) const;
 
-  // A form of `text` that is the same bytes exactly for strings that
-  // compare equal: `text` itself when it is its own form, else made in
-  // `scratch`.
+  // A form of `text` that is the same bytes for strings that compare equal
+  // (with sort keys) or at least for equal strings (without): `text` itself
+  // when it is its own form, else made in `scratch`.
   std::string_view EqualityForm(std::string_view text, std::string& scratch) const;
 
  private:
+#ifdef _WIN32
+  unsigned long locale_;  // An LCID.
+#else
   UCollator* collator_;
+#endif
 };
 
 // The collator of the user's locale, opened on first use.

@@ -15,7 +15,15 @@
 
 namespace wortreg::platform {
 
-using FileHandle = int;
+// What separates directory and file in the names the program makes.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
+// A file descriptor on POSIX, a HANDLE on Windows.
+using FileHandle = std::intptr_t;
 constexpr FileHandle kNoFile = -1;
 
 // Prepares the process: standard handles that are closed are taken by a null
@@ -23,6 +31,10 @@ constexpr FileHandle kNoFile = -1;
 // broken pipe is an error return instead of a signal, and the program's own
 // file name is remembered for reports.
 void InitProcess(const char* argv0);
+
+// The command line as one string, where the platform hands it over so
+// (Windows); false where it hands over the arguments split (POSIX).
+bool CommandLine(std::string* line);
 
 // Opens an existing file for reading only. Other processes may read it while
 // it is open but not write it: a writer that holds it gives 32. A directory
@@ -70,7 +82,8 @@ const char* ModuleName();
 uint32_t CodeOffset(const void* address);
 
 // The ICU locale for collating text: the user's locale without codeset and
-// modifier, "" for the root locale.
+// modifier, "" for the root locale. (POSIX only: on Windows the system
+// collates.)
 std::string CollationLocale();
 
 [[noreturn]] void ExitProcess(int code);

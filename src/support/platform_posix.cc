@@ -337,6 +337,8 @@ void InitProcess(const char* argv0) {
   stdout_is_utf8 = isatty(1) && NamesUtf8(FirstSet({"LC_ALL", "LC_CTYPE", "LANG"}));
 }
 
+bool CommandLine(std::string*) { return false; }
+
 int OpenForReading(const std::string& name, FileHandle* file) {
   *file = kNoFile;
   int fd = SysOpen(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -358,7 +360,7 @@ int OpenForReading(const std::string& name, FileHandle* file) {
 
 int ReadFile(FileHandle file, char* buffer, size_t capacity, size_t* got) {
   for (;;) {
-    ssize_t n = SysRead(file, buffer, capacity);
+    ssize_t n = SysRead(static_cast<int>(file), buffer, capacity);
     if (n >= 0) {
       *got = static_cast<size_t>(n);
       return 0;
@@ -372,13 +374,15 @@ int ReadFile(FileHandle file, char* buffer, size_t capacity, size_t* got) {
 
 int FileSize(FileHandle file, uint64_t* size) {
   struct stat st;
-  if (fstat(file, &st) != 0) return WindowsErrorCode(errno, nullptr);
+  if (fstat(static_cast<int>(file), &st) != 0) return WindowsErrorCode(errno, nullptr);
   *size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   return 0;
 }
 
 int CloseFile(FileHandle file) {
-  if (SysClose(file) != 0 && errno != EINTR) return WindowsErrorCode(errno, nullptr);
+  if (SysClose(static_cast<int>(file)) != 0 && errno != EINTR) {
+    return WindowsErrorCode(errno, nullptr);
+  }
   return 0;
 }
 

@@ -14,6 +14,13 @@
 
 namespace wortreg::testing {
 
+// For cases that only the Linux program has: FIFOs, devices, symbolic
+// links, locks, terminals, resource limits, injected faults.
+#define SKIP_ON_WINDOWS()                                                  \
+  do {                                                                     \
+    if (OnWindows()) GTEST_SKIP() << "a case of the Linux program only";  \
+  } while (false)
+
 class E2eTest : public ::testing::Test {
  protected:
   // Starts with a valid, empty rule set: no rules, no stop words.

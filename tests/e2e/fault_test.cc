@@ -13,6 +13,7 @@ namespace {
 class FaultTest : public E2eTest {
  protected:
   void SetUp() override {
+    SKIP_ON_WINDOWS();  // The faults are injected into the Linux program.
     // A word across the first 64 KiB boundary, so a second read is needed.
     Write("in.txt", std::string(65530, ' ') + "Boundary words here");
     Write("old.ndx", "old index\r\n");

@@ -32,6 +32,7 @@ TEST_F(IndexFileTest, IndexInAMissingDirectoryFailsAfterReadingTheInput) {
 }
 
 TEST_F(IndexFileTest, AFailedWriteIsAWriteErrorAndLeavesNothingBehind) {
+  SKIP_ON_WINDOWS();
   Write("in.txt", "some words");
   ASSERT_EQ(symlink("/dev/full", Path("full.ndx").c_str()), 0);
   Outcome outcome = Run({"in.txt", "full.ndx"});
@@ -50,6 +51,7 @@ TEST_F(IndexFileTest, AnIndexThatIsADirectoryCannotBeCreated) {
 }
 
 TEST_F(IndexFileTest, IndexToStandardOutput) {
+  SKIP_ON_WINDOWS();
   Write("in.txt", "Beta alpha");
   Outcome outcome = Run({"in.txt", "/dev/stdout"});
   EXPECT_EQ(outcome.exit_code, 0);
@@ -57,6 +59,7 @@ TEST_F(IndexFileTest, IndexToStandardOutput) {
 }
 
 TEST_F(IndexFileTest, ThroughASymbolicLinkTheLinkStays) {
+  SKIP_ON_WINDOWS();
   Write("in.txt", "linked");
   Write("real.ndx", "old\r\n");
   chmod(Path("real.ndx").c_str(), 0604);

@@ -20,6 +20,7 @@ class LimitsTest : public E2eTest {
 };
 
 TEST_F(LimitsTest, ExhaustedMemoryInEitherPhaseIsReported) {
+  SKIP_ON_WINDOWS();
 #ifdef WORTREG_SANITIZED
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
@@ -39,6 +40,7 @@ TEST_F(LimitsTest, ExhaustedMemoryInEitherPhaseIsReported) {
 }
 
 TEST_F(LimitsTest, FourGibibytesThroughAFifoInFlatMemory) {
+  SKIP_ON_WINDOWS();
   ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
   std::thread writer([this] {
     const std::string sentence = "Alpha beta, gamma's delta: EPSILON zeta,\n";  // 42 bytes.
@@ -102,6 +104,7 @@ TEST_F(LimitsTest, TwoRunsWritingOneIndexLeaveOneCompleteIndex) {
 }
 
 TEST_F(LimitsTest, AFullDiskKeepsTheOldIndex) {
+  SKIP_ON_WINDOWS();
   mkdir(Path("disk").c_str(), 0755);
   if (mount("tmpfs", Path("disk").c_str(), "tmpfs", 0, "size=256k") != 0) {
     GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights)";

@@ -58,15 +58,15 @@ TEST_F(RulesTest, BrokenRuleSetsGiveTheirReport) {
     std::string message;
   } cases[] = {
       {"end.txt missing, later files unreadable", kThreeRules, {"end.txt"},
-       {"replace.txt", "ignore.txt"}, OpenMessage("rules/end.txt")},
+       {"replace.txt", "ignore.txt"}, OpenMessage(RuleFileName("end.txt"))},
       {"replace.txt missing", kThreeRules, {"replace.txt"}, {"prereq0.txt"},
-       OpenMessage("rules/replace.txt")},
+       OpenMessage(RuleFileName("replace.txt"))},
       {"prereq0.txt missing", kThreeRules, {"prereq0.txt"}, {"prereq1.txt"},
-       OpenMessage("rules/prereq0.txt")},
+       OpenMessage(RuleFileName("prereq0.txt"))},
       {"prereq1.txt missing", kThreeRules, {"prereq1.txt"}, {"prereq2.txt", "ignore.txt"},
-       OpenMessage("rules/prereq1.txt")},
-      {"ignore.txt missing", kThreeRules, {"ignore.txt"}, {}, OpenMessage("rules/ignore.txt")},
-      {"end.txt unreadable", kThreeRules, {}, {"end.txt"}, OpenMessage("rules/end.txt")},
+       OpenMessage(RuleFileName("prereq1.txt"))},
+      {"ignore.txt missing", kThreeRules, {"ignore.txt"}, {}, OpenMessage(RuleFileName("ignore.txt"))},
+      {"end.txt unreadable", kThreeRules, {}, {"end.txt"}, OpenMessage(RuleFileName("end.txt"))},
       {"3 endings, 2 replacements", {{"end.txt", "a\r\nb\r\nc"}, {"replace.txt", "x\r\ny\r\n"}},
        {"prereq0.txt"}, {}, kCountMessage},
       {"a second line end in end.txt only",
@@ -84,7 +84,7 @@ TEST_F(RulesTest, BrokenRuleSetsGiveTheirReport) {
        {{"end.txt", "a\nb\nc\nd\ne\nf\n"}, {"replace.txt", "\n\n\n\n\n\n"},
         {"prereq0.txt", "?"}, {"prereq1.txt", "?"}, {"prereq2.txt", "?"},
         {"prereq3.txt", "?"}, {"prereq4.txt", "?"}, {"prereq05.txt", "?"}},
-       {}, {}, OpenMessage("rules/prereq5.txt")},
+       {}, {}, OpenMessage(RuleFileName("prereq5.txt"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,14 +99,15 @@ TEST_F(RulesTest, BrokenRuleSetsGiveTheirReport) {
 
 TEST_F(RulesTest, NoRulesDirectory) {
   ASSERT_EQ(system(("rm -r '" + Path("rules") + "'").c_str()), 0);
-  ExpectStartupFailure(OpenMessage("rules/end.txt"), "no rules/");
+  ExpectStartupFailure(OpenMessage(RuleFileName("end.txt")), "no rules/");
 }
 
 TEST_F(RulesTest, ARuleFileHeldByAWriterCannotBeOpened) {
+  SKIP_ON_WINDOWS();
   SetRules(kThreeRules);
   int writer = open(Path("rules/prereq1.txt").c_str(), O_WRONLY);
   ASSERT_EQ(flock(writer, LOCK_EX), 0);
-  ExpectStartupFailure(OpenMessage("rules/prereq1.txt"), "locked");
+  ExpectStartupFailure(OpenMessage(RuleFileName("prereq1.txt")), "locked");
   close(writer);
 }
 

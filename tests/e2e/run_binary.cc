@@ -22,6 +22,14 @@ double Now() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+// The environment variables Wine needs from the test's own.
+void AddWineEnvironment(std::vector<std::string>& env) {
+  env.push_back("WINEDEBUG=-all");
+  for (const char* name : {"HOME", "WINEPREFIX", "DISPLAY"}) {
+    if (const char* value = getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
+}
+
 [[noreturn]] void ExecChild(const Invocation& inv, int in_fd, int out_fd) {
   if (inv.stdin_closed) {
     close(0);
@@ -34,6 +42,15 @@ double Now() {
   dup2(out_fd, 1);
   if (chdir(inv.cwd.c_str()) != 0) _exit(127);
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
+  std::string program = inv.binary.empty() ? WORTREG_BINARY : inv.binary;
+  std::vector<std::string> args;
+  if (inv.binary.empty() && OnWindows()) {
+    AddWineEnvironment(env);
+    args = {"/usr/bin/wine", getenv("WORTREG_E2E_WINDOWS_EXE")};
+    program = "/usr/bin/wine";
+  } else {
+    args = {program};
+  }
   for (const std::string& e : inv.env) {  // Replaces a default of the same name.
     std::string name = e.substr(0, e.find('=') + 1);
     std::erase_if(env, [&](const std::string& d) { return d.starts_with(name); });
@@ -46,12 +63,11 @@ double Now() {
     rlimit limit = {inv.address_space_limit, inv.address_space_limit};
     setrlimit(RLIMIT_AS, &limit);
   }
-  std::vector<std::string> args = {inv.binary};
   args.insert(args.end(), inv.args.begin(), inv.args.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  execve(inv.binary.c_str(), argv.data(), envp.data());
+  execve(program.c_str(), argv.data(), envp.data());
   _exit(127);
 }
 
@@ -126,6 +142,14 @@ Outcome RunWortreg(const Invocation& inv) {
   return outcome;
 }
 
+bool OnWindows() { return getenv("WORTREG_E2E_WINDOWS_EXE") != nullptr; }
+
+std::string ModuleName() { return OnWindows() ? "wortreg.exe" : "wortreg"; }
+
+std::string RuleFileName(const std::string& file) {
+  return std::string("rules") + (OnWindows() ? "\\" : "/") + file;
+}
+
 std::string StartupReport(const std::string& message) {
   return "Fataler Fehler bei der Initialisierung:\r\n  " + message +
          "\r\nDr\xFC" "cken Sie die Eingabetaste, um das Programm zu beenden\r\n";
@@ -148,7 +172,8 @@ std::string MaskPosition(const std::string& report) {
 
 std::string AfterStartupReport(const std::string& kind, const std::string& message) {
   std::string dot = (!message.empty() && message.back() != '.') ? "." : "";
-  return "Exception " + kind + " in Modul wortreg bei XXXXXXXX.\n" + message + dot + "\r\n";
+  return "Exception " + kind + " in Modul " + ModuleName() + " bei XXXXXXXX.\n" + message + dot +
+         "\r\n";
 }
 
 }  // namespace wortreg::testing

@@ -21,7 +21,7 @@ struct Invocation {
   // Standard input and output are a terminal (raw, so bytes pass as they
   // are) instead of pipes.
   bool terminal = false;
-  std::string binary = WORTREG_BINARY;
+  std::string binary;  // Empty: the program under test.
   // Resource limit on the address space, in bytes; 0: none.
   size_t address_space_limit = 0;
 };
@@ -35,6 +35,14 @@ struct Outcome {
 };
 
 Outcome RunWortreg(const Invocation& invocation);
+
+// Whether the suite runs against the Windows program under Wine: the path
+// of wortreg.exe is then in WORTREG_E2E_WINDOWS_EXE.
+bool OnWindows();
+// The program's file name as its reports show it.
+std::string ModuleName();
+// A rule file's name as the program forms it, e.g. "rules/end.txt".
+std::string RuleFileName(const std::string& file);
 
 // The three lines of the start-up failure report for a message.
 std::string StartupReport(const std::string& message);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
@@ -104,6 +105,7 @@ TEST_F(RunTest, StartupReportEndsAtTheEndOfInput) {
 }
 
 TEST_F(RunTest, AClosedStandardInputIsAFailureAfterStartup) {
+  SKIP_ON_WINDOWS();
   Outcome outcome = Run({}, {.stdin_closed = true});
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(MaskPosition(outcome.out),
@@ -111,6 +113,7 @@ TEST_F(RunTest, AClosedStandardInputIsAFailureAfterStartup) {
 }
 
 TEST_F(RunTest, ReportsAreUtf8OnlyOnAUtf8Terminal) {
+  SKIP_ON_WINDOWS();
   const std::string usage_utf8 = "Aufruf: wortreg text.txt ausgabe.ndx, oder \xC3\xBC" "ber wortreg.bat";
   const std::string report_utf8 =
       "Fataler Fehler bei der Initialisierung:\r\n  " + usage_utf8 +
@@ -134,6 +137,7 @@ TEST_F(RunTest, ReportsAreUtf8OnlyOnAUtf8Terminal) {
 }
 
 TEST_F(RunTest, AnInputHeldByAWriterIsASharingViolation) {
+  SKIP_ON_WINDOWS();
   Write("in.txt", "locked");
   int writer = open(Path("in.txt").c_str(), O_WRONLY);
   ASSERT_EQ(flock(writer, LOCK_EX), 0);
@@ -144,7 +148,40 @@ TEST_F(RunTest, AnInputHeldByAWriterIsASharingViolation) {
   EXPECT_FALSE(Exists(Path("out.ndx")));
 }
 
+// Windows has share modes: a file another process holds open for writing
+// cannot be opened for reading with FILE_SHARE_READ alone.
+TEST_F(RunTest, AnInputHeldOpenForWritingIsASharingViolationOnWindows) {
+  if (!OnWindows()) GTEST_SKIP() << "a case of the Windows program only";
+  Write("in.txt", "held");
+  int to_holder[2], from_holder[2];
+  ASSERT_EQ(pipe(to_holder), 0);
+  ASSERT_EQ(pipe(from_holder), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    dup2(to_holder[0], 0);
+    dup2(from_holder[1], 1);
+    close(to_holder[1]);
+    close(from_holder[0]);
+    if (chdir(dir().path().c_str()) != 0) _exit(127);
+    std::string exe = getenv("WORTREG_E2E_HOLD_OPEN");
+    execl("/usr/bin/wine", "wine", exe.c_str(), "in.txt", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_holder[0]);
+  close(from_holder[1]);
+  char ready[6] = {};
+  ASSERT_EQ(read(from_holder[0], ready, sizeof(ready)), 6) << "the holder did not start";
+  Outcome outcome = Run({"in.txt", "out.ndx"});
+  close(to_holder[1]);  // Lets the holder go.
+  waitpid(holder, nullptr, 0);
+  close(from_holder[0]);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.out, StartupReport("E/A-Fehler 32"));
+  EXPECT_FALSE(Exists(Path("out.ndx")));
+}
+
 TEST_F(RunTest, InputFromAFifo) {
+  SKIP_ON_WINDOWS();
   ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
   std::thread writer([this] {
     int fd = open(Path("fifo").c_str(), O_WRONLY);
@@ -161,6 +198,7 @@ TEST_F(RunTest, InputFromAFifo) {
 }
 
 TEST_F(RunTest, DevicesAndStandardInputWorkAsInput) {
+  SKIP_ON_WINDOWS();
   EXPECT_EQ(Run({"/dev/null", "out.ndx"}).exit_code, 0);
   EXPECT_EQ(Read("out.ndx"), "");
   EXPECT_EQ(Run({"/dev/stdin", "out.ndx"}, {.stdin_data = "From the pipe"}).exit_code, 0);

@@ -60,7 +60,8 @@ TEST_F(StemmingTest, RuleSetsThatNeverStopEndTheRunWithAReport) {
         << c.what;
     EXPECT_EQ(Read("old.ndx"), "old\r\n") << c.what;
     EXPECT_EQ(dir().List(), (std::vector<std::string>{"in.txt", "old.ndx", "rules"}));
-    EXPECT_LT(took, std::chrono::seconds(1)) << c.what;
+    // Under Wine, starting the program alone can take a second.
+    EXPECT_LT(took, std::chrono::seconds(OnWindows() ? 5 : 1)) << c.what;
   }
 }
 

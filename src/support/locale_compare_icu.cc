@@ -95,6 +95,8 @@ int TextCollator::Compare(std::string_view a, std::string_view b) const {
   return static_cast<int>(result);
 }
 
+bool TextCollator::HasSortKeys() const { return true; }
+
 void TextCollator::AppendSortKey(std::string_view text, std::string& out) const {
   static thread_local std::vector<char16_t> decoded;
   Decode(text, decoded);

@@ -1,0 +1,41 @@
+// The system's collation on Windows.
+#include "support/locale_compare.h"
+
+#include <windows.h>
+
+
+namespace wortreg {
+
+TextCollator::TextCollator(const std::string&) : locale_(LOCALE_USER_DEFAULT) {}
+
+TextCollator::~TextCollator() = default;
+
+int TextCollator::Compare(std::string_view a, std::string_view b) const {
+  // Both lengths are passed: the strings need no terminating NUL.
+  int result = CompareStringA(locale_, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+                              b.data(), static_cast<int>(b.size()));
+  return result - 2;  // CSTR_LESS_THAN, CSTR_EQUAL, CSTR_GREATER_THAN are 1, 2, 3.
+}
+
+// The system's sort keys (LCMapStringA) are not used: Wine's fails on very
+// long strings, and CompareStringA itself is what orders.
+bool TextCollator::HasSortKeys() const { return false; }
+
+void TextCollator::AppendSortKey(std::string_view, std::string&) const {}
+
+// Only equal bytes are known to be equal without asking CompareStringA; the
+// index drops the other equal stems when it orders them.
+std::string_view TextCollator::EqualityForm(std::string_view text, std::string&) const {
+  return text;
+}
+
+const TextCollator& UserCollator() {
+  static const TextCollator collator("");
+  return collator;
+}
+
+int LocaleCompareText(std::string_view a, std::string_view b) {
+  return UserCollator().Compare(a, b);
+}
+
+}  // namespace wortreg
