@@ -14,6 +14,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "support/fault_seam.h"
+
 extern "C" char __executable_start;  // First byte of the program's image.
 
 namespace wortreg::platform {
@@ -30,23 +32,6 @@ constexpr int kErrorIoDevice = 1117;
 constexpr int kErrorGeneric = 31;  // ERROR_GEN_FAILURE
 
 char module_name[4096] = "wortreg";
-
-// The fault seam: per operation, the calls so far and the one to fail.
-struct FaultPlan {
-  int calls = 0;
-  int nth = 0;  // 0: none.
-  int error = 0;
-};
-FaultPlan faults[static_cast<int>(Operation::kCount)];
-
-// Counts a call of `operation`. True when this call is to fail; *error is
-// then the errno to fail with, or 0 for a short transfer.
-bool Faulty(Operation operation, int* error) {
-  FaultPlan& plan = faults[static_cast<int>(operation)];
-  if (++plan.calls != plan.nth || plan.nth == 0) return false;
-  *error = plan.error;
-  return true;
-}
 
 // The system calls behind the operations, each through the seam.
 int SysOpen(const char* name, int flags, mode_t mode = 0) {
@@ -428,8 +413,6 @@ std::string CollationLocale() {
 
 void ExitProcess(int code) { _exit(code); }
 
-void InjectFault(Operation operation, int nth, int error) {
-  faults[static_cast<int>(operation)] = {0, nth, error};
-}
+
 
 }  // namespace wortreg::platform

@@ -8,25 +8,18 @@
 #include <cstring>
 #include <string>
 
+#include "support/fault_seam.h"
+
 namespace wortreg::platform {
 namespace {
 
 char module_name[MAX_PATH + 1] = "wortreg.exe";
 
-// The fault seam: per operation, the calls so far and the one to fail.
-struct FaultPlan {
-  int calls = 0;
-  int nth = 0;  // 0: none.
-  int error = 0;
-};
-FaultPlan faults[static_cast<int>(Operation::kCount)];
-
-// True when this call of `operation` is to fail; *error is then the code to
-// fail with, or 0 for a short transfer.
+// Counts a call of `operation` for the fault seam; true when it is to fail.
 bool Faulty(Operation operation, DWORD* error) {
-  FaultPlan& plan = faults[static_cast<int>(operation)];
-  if (++plan.calls != plan.nth || plan.nth == 0) return false;
-  *error = static_cast<DWORD>(plan.error);
+  int code = 0;
+  if (!platform::Faulty(operation, &code)) return false;
+  *error = static_cast<DWORD>(code);
   return true;
 }
 
@@ -222,8 +215,6 @@ std::string CollationLocale() { return ""; }
 
 void ExitProcess(int code) { ::ExitProcess(static_cast<UINT>(code)); }
 
-void InjectFault(Operation operation, int nth, int error) {
-  faults[static_cast<int>(operation)] = {0, nth, error};
-}
+
 
 }  // namespace wortreg::platform

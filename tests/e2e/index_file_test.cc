@@ -23,12 +23,16 @@ TEST_F(IndexFileTest, ALongerOldIndexIsReplacedWhole) {
   EXPECT_EQ(dir().List(), (std::vector<std::string>{"in.txt", "out.ndx", "rules"}));
 }
 
-TEST_F(IndexFileTest, IndexInAMissingDirectoryFailsAfterReadingTheInput) {
+TEST_F(IndexFileTest, AnIndexThatCannotBeCreatedFailsAfterReadingTheInput) {
   Write("in.txt", "some words");
-  Outcome outcome = Run({"in.txt", "nodir/out.ndx"}, {.stdin_data = "\n"});
-  EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(MaskPosition(outcome.out),
-            AfterStartupReport("EFCreateError", "Datei nodir/out.ndx kann nicht erstellt werden"));
+  mkdir(Path("folder.ndx").c_str(), 0755);
+  for (const std::string index : {"nodir/out.ndx", "folder.ndx"}) {
+    Outcome outcome = Run({"in.txt", index}, {.stdin_data = "\n"});
+    EXPECT_EQ(outcome.exit_code, 1) << index;
+    EXPECT_EQ(MaskPosition(outcome.out),
+              AfterStartupReport("EFCreateError", "Datei " + index + " kann nicht erstellt werden"))
+        << index;
+  }
 }
 
 TEST_F(IndexFileTest, AFailedWriteIsAWriteErrorAndLeavesNothingBehind) {
@@ -39,15 +43,6 @@ TEST_F(IndexFileTest, AFailedWriteIsAWriteErrorAndLeavesNothingBehind) {
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(MaskPosition(outcome.out), AfterStartupReport("EWriteError", "Stream-Write-Fehler"));
   EXPECT_EQ(dir().List(), (std::vector<std::string>{"full.ndx", "in.txt", "rules"}));
-}
-
-TEST_F(IndexFileTest, AnIndexThatIsADirectoryCannotBeCreated) {
-  Write("in.txt", "word");
-  mkdir(Path("out.ndx").c_str(), 0755);
-  Outcome outcome = Run({"in.txt", "out.ndx"});
-  EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(MaskPosition(outcome.out),
-            AfterStartupReport("EFCreateError", "Datei out.ndx kann nicht erstellt werden"));
 }
 
 TEST_F(IndexFileTest, IndexToStandardOutput) {
