@@ -45,24 +45,22 @@ void Put(std::string_view text) {
   platform::WriteConsole(out, n);
 }
 
-// "Exception %s in Modul %s bei %p.\n%s%s", piece by piece. `put` receives
-// each piece.
-template <class PutFunction>
-void FormatAfterStartup(const Exception& failure, PutFunction put) {
+// "Exception %s in Modul %s bei %p.\n%s%s", written piece by piece.
+void PutAfterStartupReport(const Exception& failure) {
   char position[9];
   std::snprintf(position, sizeof(position), "%08X",
                 static_cast<unsigned>(platform::CodeOffset(failure.RaiseAddress())));
   const std::string& message = failure.Message();
-  put("Exception ");
-  put(failure.ClassName());
-  put(" in Modul ");
-  put(platform::ModuleName());
-  put(" bei ");
-  put(position);
-  put(".\n");
-  put(message);
-  if (!message.empty() && message.back() != '.') put(".");
-  put("\r\n");
+  Put("Exception ");
+  Put(failure.ClassName());
+  Put(" in Modul ");
+  Put(platform::ModuleName());
+  Put(" bei ");
+  Put(position);
+  Put(".\n");
+  Put(message);
+  if (!message.empty() && message.back() != '.') Put(".");
+  Put("\r\n");
 }
 
 // Reads one line of standard input and throws it away: up to a CR (with an
@@ -100,14 +98,8 @@ void StartupFailureReport(const Exception& failure) {
 }
 
 void AfterStartupFailureReport(const Exception& failure) {
-  FormatAfterStartup(failure, [](std::string_view piece) { Put(piece); });
+  PutAfterStartupReport(failure);
   platform::ExitProcess(1);
-}
-
-std::string AfterStartupReportText(const Exception& failure) {
-  std::string text;
-  FormatAfterStartup(failure, [&text](std::string_view piece) { text += piece; });
-  return text;
 }
 
 const void* CallerAddress() { return __builtin_return_address(0); }

@@ -17,9 +17,6 @@ namespace wortreg {
 // program and the place of the raise, and the message. Needs no memory.
 [[noreturn]] void AfterStartupFailureReport(const Exception& failure);
 
-// The text of the report of a failure after start-up, for tests.
-std::string AfterStartupReportText(const Exception& failure);
-
 // Address in the caller, as the place where a failure without a raise site
 // of its own (exhausted memory) was met.
 __attribute__((noinline)) const void* CallerAddress();

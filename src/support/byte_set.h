@@ -64,10 +64,6 @@ class ByteSet {
     return true;
   }
 
-  bool Contains(std::string_view key) const {
-    return const_cast<ByteSet*>(this)->Probe(key, HashBytes(key))->offset != kEmpty;
-  }
-
   size_t Count() const { return count_; }
 
  private:

@@ -92,8 +92,6 @@ std::string TStringList::Text() const {
   return text;
 }
 
-void TStringList::SaveToFile(const std::string& name) const { SaveTextToFile(name, Text()); }
-
 void SaveTextToFile(const std::string& name, std::string_view text) {
   platform::SaveResult result = platform::SaveFile(name, text);
   switch (result.failure) {

@@ -45,11 +45,7 @@ class TStringList {
   // unchanged.
   void LoadFromFile(const std::string& name);
 
-  // Makes the named file hold the list, each entry followed by CR LF.
-  // Raises EFCreateError or EWriteError; the file is then as it was.
-  void SaveToFile(const std::string& name) const;
-
-  // The text SaveToFile writes: each entry, then CR LF.
+  // The list in the index file format: each entry, then CR LF.
   std::string Text() const;
 
  private:
