@@ -148,6 +148,9 @@ RULES = [
     ("zzes", "zz", at_least(1)),
     ("ches", "ch", at_least(1)),
     ("shes", "sh", at_least(1)),
+    # -ves plurals of -lf nouns (wolves, halves, calves, shelves, selves);
+    # other -ves (solves, observes) are verbs or -ve words.
+    ("lves", "lf", ["ow", "a", "e"]),
     ("s", "", ending_in("aeoybcdfghklmnprtvw", "?")),
     # Verb endings, through the marker.
     ("ied", "y", at_least(2)),

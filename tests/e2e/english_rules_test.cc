@@ -34,7 +34,8 @@ TEST_F(EnglishRulesTest, FamiliesOfAPassageShareOneStem) {
       "Connecting towns was their happiness; they happily kept connecting them, and the "
       "connections made everyone happy. Hoping for rain, the farmers hoped and stopped "
       "their plans, while the boys' ponies kept running. National pride grew as the "
-      "nation's organizers organized the nationalization. Connect!";
+      "nation's organizers organized the nationalization. Wolves took halves of the calves. "
+      "Connect!";
   std::set<std::string> stems = Stems(passage);
   struct Family {
     std::string stem;
@@ -46,6 +47,8 @@ TEST_F(EnglishRulesTest, FamiliesOfAPassageShareOneStem) {
       {"stop", {"stopped"}},
       {"run", {"running"}},
       {"pony", {"ponies"}},
+      {"wolf", {"wolves"}},
+      {"half", {"halves"}},
       {"boy", {"boys'"}},
       {"nation", {"national", "nationalization", "nation's"}},
       {"organ", {"organizers", "organized"}},
