@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 . scripts/deps.sh
 
-bench_packages="bible-kjv wordnet-base time"
+bench_packages="bible-kjv wordnet-base time bc"
 missing=""
 for p in $bench_packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
