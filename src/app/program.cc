@@ -18,6 +18,22 @@ namespace {
   wortreg::platform::ExitProcess(1);
 }
 
+// Runs one phase of the program; a failure in it ends the process through
+// `report`. Exhausted memory reaches it as std::bad_alloc or, from a string
+// or vector asked to grow past its limit, std::length_error.
+template <class Phase>
+void RunPhase(Phase phase, void (*report)(const wortreg::Exception&)) {
+  try {
+    phase();
+  } catch (const wortreg::Exception& failure) {
+    report(failure);
+  } catch (const std::bad_alloc&) {
+    OutOfMemoryReport(report);
+  } catch (const std::length_error&) {
+    OutOfMemoryReport(report);
+  }
+}
+
 }  // namespace
 
 namespace wortreg {
@@ -27,28 +43,19 @@ void RunProgram(int argc, char** argv) {
   OutOfMemory();  // Made now, so that reporting it needs no memory.
 
   Run* run = nullptr;
-  try {
-    run = new Run;
-    run->Arguments = CollectArguments(argc, argv);
-    InitRun(*run);
-  } catch (const Exception& failure) {
-    StartupFailureReport(failure);
-  } catch (const std::bad_alloc&) {
-    OutOfMemoryReport(&StartupFailureReport);
-  } catch (const std::length_error&) {
-    OutOfMemoryReport(&StartupFailureReport);
-  }
-
-  try {
-    MainLoop(*run);
-    FinishRun(*run);
-  } catch (const Exception& failure) {
-    AfterStartupFailureReport(failure);
-  } catch (const std::bad_alloc&) {
-    OutOfMemoryReport(&AfterStartupFailureReport);
-  } catch (const std::length_error&) {
-    OutOfMemoryReport(&AfterStartupFailureReport);
-  }
+  RunPhase(
+      [&] {
+        run = new Run;
+        run->Arguments = CollectArguments(argc, argv);
+        InitRun(*run);
+      },
+      &StartupFailureReport);
+  RunPhase(
+      [&] {
+        MainLoop(*run);
+        FinishRun(*run);
+      },
+      &AfterStartupFailureReport);
   platform::ExitProcess(0);
 }
 

@@ -33,70 +33,45 @@ constexpr int kErrorGeneric = 31;  // ERROR_GEN_FAILURE
 
 char module_name[4096] = "wortreg";
 
+// The seam for one call of `operation`: true, with errno set, when the call
+// is to fail; otherwise a transfer of *count bytes may be made short.
+bool InjectedFailure(Operation operation, size_t* count = nullptr) {
+  int error;
+  if (!Faulty(operation, &error)) return false;
+  if (error != 0) {
+    errno = error;
+    return true;
+  }
+  if (count != nullptr && *count > 1) *count /= 2;
+  return false;
+}
+
 // The system calls behind the operations, each through the seam.
 int SysOpen(const char* name, int flags, mode_t mode = 0) {
-  int error;
-  if (Faulty(Operation::kOpen, &error) && error != 0) {
-    errno = error;
-    return -1;
-  }
-  return open(name, flags, mode);
+  return InjectedFailure(Operation::kOpen) ? -1 : open(name, flags, mode);
 }
 
 int SysMakeTemp(char* pattern) {
-  int error;
-  if (Faulty(Operation::kOpen, &error) && error != 0) {
-    errno = error;
-    return -1;
-  }
-  return mkostemp(pattern, O_CLOEXEC);
+  return InjectedFailure(Operation::kOpen) ? -1 : mkostemp(pattern, O_CLOEXEC);
 }
 
 ssize_t SysRead(int fd, void* buffer, size_t count) {
-  int error;
-  if (Faulty(Operation::kRead, &error)) {
-    if (error != 0) {
-      errno = error;
-      return -1;
-    }
-    count = count > 1 ? count / 2 : count;
-  }
-  return read(fd, buffer, count);
+  return InjectedFailure(Operation::kRead, &count) ? -1 : read(fd, buffer, count);
 }
 
 ssize_t SysWrite(int fd, const void* buffer, size_t count) {
-  int error;
-  if (Faulty(Operation::kWrite, &error)) {
-    if (error != 0) {
-      errno = error;
-      return -1;
-    }
-    count = count > 1 ? count / 2 : count;
-  }
-  return write(fd, buffer, count);
+  return InjectedFailure(Operation::kWrite, &count) ? -1 : write(fd, buffer, count);
 }
 
-int SysFsync(int fd) {
-  int error;
-  if (Faulty(Operation::kFsync, &error) && error != 0) {
-    errno = error;
-    return -1;
-  }
-  return fsync(fd);
-}
+int SysFsync(int fd) { return InjectedFailure(Operation::kFsync) ? -1 : fsync(fd); }
 
 int SysRename(const char* from, const char* to) {
-  int error;
-  if (Faulty(Operation::kRename, &error) && error != 0) {
-    errno = error;
-    return -1;
-  }
-  return rename(from, to);
+  return InjectedFailure(Operation::kRename) ? -1 : rename(from, to);
 }
 
 int SysClose(int fd) {
-  int error;
-  if (Faulty(Operation::kClose, &error) && error != 0) {
+  if (InjectedFailure(Operation::kClose)) {
+    int error = errno;
     close(fd);  // The descriptor is gone all the same, as after EIO.
     errno = error;
     return -1;
