@@ -13,21 +13,8 @@ set -eu
 runs=${1:-5}
 cd "$(dirname "$0")/.."
 root=$PWD
-. scripts/deps.sh
-
-bench_packages="bible-kjv wordnet-base time bc"
-missing=""
-for p in $bench_packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >&2
-  else
-    echo "Missing packages. Install them with:  sudo apt-get install$missing" >&2
-    exit 1
-  fi
-fi
+. scripts/lib.sh
+wortreg_need $WORTREG_BUILD_PACKAGES bible-kjv wordnet-base time bc
 
 export LC_ALL=C
 build=build-release

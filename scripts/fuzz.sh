@@ -8,17 +8,8 @@
 set -eu
 seconds=${1:-60}
 cd "$(dirname "$0")/.."
-. scripts/deps.sh
-for p in clang libclang-rt-14-dev; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    if [ "$(id -u)" = 0 ]; then
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >&2
-    else
-      echo "Missing package. Install it with:  sudo apt-get install $p" >&2
-      exit 1
-    fi
-  fi
-done
+. scripts/lib.sh
+wortreg_need $WORTREG_BUILD_PACKAGES clang libclang-rt-14-dev
 if [ ! -f build-fuzz/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DWORTREG_FUZZ=ON -DWORTREG_SANITIZE=ON -DWORTREG_TESTS=OFF >/dev/null

@@ -3,8 +3,9 @@
 # rule set in rules/, then shows the index.
 set -eu
 cd "$(dirname "$0")/.."
-. scripts/deps.sh
-wortreg_configure
+. scripts/lib.sh
+wortreg_need $WORTREG_BUILD_PACKAGES
+wortreg_configure build
 ninja -C build wortreg >/dev/null
 build/wortreg samples/sample.txt build/sample.ndx </dev/null
 echo "Index of samples/sample.txt (build/sample.ndx):"

@@ -1,37 +1,87 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit and end-to-end tests,
-# then the same tests built with AddressSanitizer and UBSan, then each fuzz
-# target for WORTREG_FUZZ_SECONDS (default 60), then the Windows program
-# built with mingw-w64 and tested under Wine.
+# Builds everything and runs every test, in named stages:
+#   native     the unit and end-to-end tests (the unit tests also under
+#              several locales, which must not change their outcome)
+#   sanitized  the same tests built with AddressSanitizer and UBSan
+#   fuzz       each fuzz target for WORTREG_FUZZ_SECONDS (default 60)
+#   windows    the Windows program built with mingw-w64 and tested under
+#              Wine (scripts/windows.sh says which target and why)
+#   packages   the .deb and the Windows zip made and checked
+# A failing stage stops the command and is named. The counts come from the
+# runners' own results (JUnit and GoogleTest XML in build/results/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/deps.sh
+. scripts/lib.sh
+wortreg_need $WORTREG_BUILD_PACKAGES
 
-# Runs the tests of a build directory; adds their count to $passed.
-passed=0
-run_suite() {
-  local log
-  log=$(mktemp)
-  (cd "$1" && ctest --output-on-failure -j"$(nproc)") | tee "$log"
-  passed=$((passed + $(grep -o 'out of [0-9]*' "$log" | grep -o '[0-9]*$')))
-  rm -f "$log"
+stage=setup
+trap 'rc=$?; [ "$rc" = 0 ] || echo "test.sh: FAILED in stage $stage (exit $rc)" >&2' EXIT
+begin() {
+  stage=$1
+  echo "=== stage $stage"
 }
 
-wortreg_configure
+results=$PWD/build/results
+mkdir -p build
+rm -rf "$results"
+mkdir -p "$results"
+
+# attribute NAME FILE: the value of NAME in the XML's first element that has
+# it (the totals of a GoogleTest or CTest JUnit file).
+attribute() {
+  local v
+  v=$(grep -o -m 1 "[[:space:]]$1=\"[0-9]*\"" "$2" | grep -o '[0-9][0-9]*') || v=0
+  echo "$v"
+}
+# Sums every result file: tests, failures, skipped.
+tally() {
+  local f tests=0 failed=0 skipped=0
+  for f in "$results"/*.xml; do
+    tests=$((tests + $(attribute tests "$f")))
+    failed=$((failed + $(attribute failures "$f") + $(attribute errors "$f")))
+    # GoogleTest marks skipped cases one by one; CTest's JUnit counts them.
+    if grep -q '<testsuites' "$f"; then
+      skipped=$((skipped + $(grep -c 'result="skipped"' "$f" || true)))
+    else
+      skipped=$((skipped + $(attribute skipped "$f")))
+    fi
+  done
+  echo "$tests $failed $skipped"
+}
+
+# run_ctest DIR NAME: the suite of a build directory.
+run_ctest() {
+  (cd "$1" && ctest --output-on-failure -j"$(nproc)" --output-junit "$results/$2.xml")
+}
+
+begin native
+wortreg_configure build
 ninja -C build
-run_suite build
+run_ctest build native
+for locale in de_DE.UTF-8 sv_SE.UTF-8 tr_TR.UTF-8; do
+  LC_ALL=$locale LANG=$locale build/wortreg_unit_tests --gtest_brief=1 \
+    --gtest_output="xml:$results/native_unit_$locale.xml"
+done
 
-if [ ! -f build-asan/build.ninja ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWORTREG_SANITIZE=ON >/dev/null
-fi
+begin sanitized
+wortreg_configure build-asan -DWORTREG_SANITIZE=ON
 ninja -C build-asan
-run_suite build-asan
+run_ctest build-asan sanitized
 
-scripts/fuzz.sh "${WORTREG_FUZZ_SECONDS:-60}"
-passed=$((passed + 4))
+begin fuzz
+scripts/fuzz.sh "${WORTREG_FUZZ_SECONDS:-60}" | tee "$results/fuzz.log"
+fuzzed=$(grep -c ': [0-9]* executions in .*, no failure$' "$results/fuzz.log" || true)
 
-log=$(mktemp)
-scripts/windows.sh | tee "$log"
-for n in $(grep -o '^\[  PASSED  \] [0-9]*' "$log" | grep -o '[0-9]*$'); do passed=$((passed + n)); done
-rm -f "$log"
-echo "total: $passed passed, 0 failed"
+begin windows
+WORTREG_RESULTS=$results scripts/windows.sh | tee "$results/windows.log"
+windows_tested=$(grep -m 1 '^Windows target tested:' "$results/windows.log")
+
+begin packages
+scripts/check_packages.sh
+
+stage=summary
+read -r tests failed skipped < <(tally)
+echo "$windows_tested"
+echo "fuzz targets run without failure: $fuzzed"
+echo "total: $((tests - failed - skipped)) passed, $failed failed, $skipped skipped ($tests tests)"
+[ "$failed" = 0 ]

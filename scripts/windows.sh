@@ -1,45 +1,96 @@
 #!/usr/bin/env bash
 # Builds wortreg.exe, the 32-bit Windows console program, from the same
-# source with mingw-w64 in build-win/, and tests it under Wine: the unit
-# tests that hold on both platforms, and the end-to-end suite of the Linux
-# build run against wortreg.exe. Installs the cross compiler and Wine (with
-# Debian's i386 architecture) when run as root.
+# source with mingw-w64 in build-win/ (warnings are errors), and tests it
+# under Wine: the unit tests that hold on both platforms, and the end-to-end
+# suite of the Linux build run against the Windows program.
+#
+# Where this machine's kernel runs no 32-bit programs, Wine's 32-bit loader
+# cannot start wortreg.exe. The i686 program is still built; the same source
+# is then also built for x86-64 Windows in build-win64/ and the same suites
+# run against that under Wine's 64-bit loader. One line of the output says
+# which target was tested and why.
 #
 #   scripts/windows.sh            build and test
 #   scripts/windows.sh --build    build only: build-win/wortreg.exe
+#   scripts/windows.sh --probe    print the target that would be tested
+#
+# WORTREG_RESULTS, when set, names a directory for the suites' XML results.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/deps.sh
+. scripts/lib.sh
 
-missing=""
-for p in g++-mingw-w64-i686 wine wine32:i386; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" = 0 ]; then
-    echo "Installing:$missing" >&2
-    dpkg --add-architecture i386
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq g++-mingw-w64-i686 wine wine32 >&2
+# build_windows DIR TOOLCHAIN: configures once and builds.
+build_windows() {
+  wortreg_configure "$1" -DCMAKE_TOOLCHAIN_FILE="$2" -DCMAKE_BUILD_TYPE=Release \
+    -DWORTREG_WERROR=ON
+  ninja -C "$1"
+}
+
+# The 64-bit loader itself: the `wine` wrapper takes the 32-bit one whenever
+# it is installed, even where it cannot run.
+wine64_loader() {
+  local l
+  for l in /usr/lib/wine/wine64 /usr/bin/wine64; do
+    [ -x "$l" ] && { echo "$l"; return 0; }
+  done
+  echo "no 64-bit Wine loader found (package wine64)" >&2
+  return 1
+}
+
+# Decides once which Windows target runs here, by starting a tiny i686
+# program under `wine`; writes build-win/wine-target: the target, the
+# loader, and the reason, one per line.
+probe_target() {
+  local probe=build-win/probe out rc
+  [ -s build-win/wine-target ] && return 0
+  mkdir -p "$probe"
+  printf 'int main(void) { return 42; }\n' >"$probe/probe.c"
+  i686-w64-mingw32-gcc "$probe/probe.c" -o "$probe/probe.exe"
+  set +e
+  out=$(WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all timeout 300 wine "$probe/probe.exe" 2>&1)
+  rc=$?
+  set -e
+  if [ "$rc" = 42 ]; then
+    printf 'i686\n/usr/bin/wine\n32-bit Windows programs run here\n' >build-win/wine-target
   else
-    echo "Missing packages. Install them with:" >&2
-    echo "  sudo dpkg --add-architecture i386 && sudo apt-get update && sudo apt-get install g++-mingw-w64-i686 wine wine32" >&2
-    exit 1
+    out=$(printf '%s\n' "$out" | grep -v '^[[:space:]]*$' | head -n 1)
+    printf 'x86_64\n%s\nthis machine runs no 32-bit Windows programs (a tiny i686 program under wine: exit %s%s)\n' \
+      "$(wine64_loader)" "$rc" "${out:+, \"$out\"}" >build-win/wine-target
   fi
-fi
+}
 
-if [ ! -f build-win/build.ninja ]; then
-  cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-ninja -C build-win
+# Runs a Windows test program under the chosen loader, with its XML results
+# in $WORTREG_RESULTS when that is set.
+xml_option() {
+  [ -n "${WORTREG_RESULTS:-}" ] && echo "--gtest_output=xml:$WORTREG_RESULTS/$1.xml"
+  return 0
+}
+
+wortreg_need $WORTREG_BUILD_PACKAGES g++-mingw-w64-i686
+build_windows build-win cmake/mingw-i686.cmake
 [ "${1:-}" = "--build" ] && exit 0
 
-export WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all
-wine wineboot --init >/dev/null 2>&1 || true
-wine build-win/wortreg_unit_tests.exe
+wortreg_need g++-mingw-w64-x86-64 wine wine32:i386 wine64
+probe_target
+{ read -r target; read -r loader; read -r reason; } <build-win/wine-target
+if [ "${1:-}" = "--probe" ]; then
+  printf '%s\n%s\n%s\n' "$target" "$loader" "$reason"
+  exit 0
+fi
 
-wortreg_configure
+dir=build-win
+if [ "$target" = x86_64 ]; then
+  dir=build-win64
+  build_windows "$dir" cmake/mingw-x86_64.cmake
+fi
+echo "Windows target tested: $target ($dir/wortreg.exe under $loader): $reason"
+
+export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all
+"$loader" wineboot --init >/dev/null 2>&1 || true
+"$loader" "$dir/wortreg_unit_tests.exe" $(xml_option windows_unit)
+
+wortreg_configure build
 ninja -C build wortreg_e2e_tests
-WORTREG_E2E_WINDOWS_EXE=$PWD/build-win/wortreg.exe WORTREG_E2E_HOLD_OPEN=$PWD/build-win/hold_open.exe \
-  build/wortreg_e2e_tests
+WORTREG_E2E_WINE=$loader WORTREG_E2E_WINDOWS_EXE=$PWD/$dir/wortreg.exe \
+  WORTREG_E2E_HOLD_OPEN=$PWD/$dir/hold_open.exe \
+  build/wortreg_e2e_tests $(xml_option windows_e2e)

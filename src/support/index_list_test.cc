@@ -10,13 +10,14 @@ namespace wortreg {
 namespace {
 
 TEST(IndexListTest, OfStemsEqualApartFromCaseTheFirstAddedStays) {
-  TIndexList index;
+  TextCollator root("");
+  TIndexList index(root);
   for (const char* stem : {"baSE", "ship", "base", "\xC4pfel", "BASE", "\xE4pfel", "Ship"}) {
     index.Add(stem);
   }
   EXPECT_EQ(index.Items(), (std::vector<std::string>{"\xC4pfel", "baSE", "ship"}));
   EXPECT_EQ(index.Text(), "\xC4pfel\r\nbaSE\r\nship\r\n");
-  EXPECT_EQ(TIndexList().Text(), "");
+  EXPECT_EQ(TIndexList(root).Text(), "");
 }
 
 // The same adds to a string list with the sorted flag on give the same

@@ -46,8 +46,8 @@ void AddWineEnvironment(std::vector<std::string>& env) {
   std::vector<std::string> args;
   if (inv.binary.empty() && OnWindows()) {
     AddWineEnvironment(env);
-    args = {"/usr/bin/wine", getenv("WORTREG_E2E_WINDOWS_EXE")};
-    program = "/usr/bin/wine";
+    program = WineLoader();
+    args = {program, getenv("WORTREG_E2E_WINDOWS_EXE")};
   } else {
     args = {program};
   }
@@ -140,6 +140,11 @@ Outcome RunWortreg(const Invocation& inv) {
   }
   if (!outcome.timed_out && WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
   return outcome;
+}
+
+std::string WineLoader() {
+  const char* loader = getenv("WORTREG_E2E_WINE");
+  return loader != nullptr && *loader != '\0' ? loader : "/usr/bin/wine";
 }
 
 bool OnWindows() { return getenv("WORTREG_E2E_WINDOWS_EXE") != nullptr; }

@@ -39,6 +39,9 @@ Outcome RunWortreg(const Invocation& invocation);
 // Whether the suite runs against the Windows program under Wine: the path
 // of wortreg.exe is then in WORTREG_E2E_WINDOWS_EXE.
 bool OnWindows();
+// The Wine loader that starts Windows programs: WORTREG_E2E_WINE, else
+// /usr/bin/wine.
+std::string WineLoader();
 // The program's file name as its reports show it.
 std::string ModuleName();
 // A rule file's name as the program forms it, e.g. "rules/end.txt".

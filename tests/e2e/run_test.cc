@@ -164,7 +164,8 @@ TEST_F(RunTest, AnInputHeldOpenForWritingIsASharingViolationOnWindows) {
     close(from_holder[0]);
     if (chdir(dir().path().c_str()) != 0) _exit(127);
     std::string exe = getenv("WORTREG_E2E_HOLD_OPEN");
-    execl("/usr/bin/wine", "wine", exe.c_str(), "in.txt", static_cast<char*>(nullptr));
+    std::string loader = WineLoader();
+    execl(loader.c_str(), loader.c_str(), exe.c_str(), "in.txt", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(to_holder[0]);

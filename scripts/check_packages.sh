@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Makes the packages (scripts/package.sh) and checks what they ship:
+#   - lintian reports no errors for the .deb;
+#   - the .deb unpacked into a scratch root holds its files, and the
+#     installed wortreg and wortreg-run index the sample text there, from a
+#     directory and with names that hold blanks, as the built program does;
+#   - the zip holds exactly its files, wortreg.exe is an i686 program;
+#   - wortreg.bat, run under Wine from another folder with names that hold
+#     blanks, gives the index and exit codes of wortreg.exe itself.
+# Where Wine cannot start 32-bit programs (scripts/windows.sh --probe), the
+# batch file runs beside the x86-64 build of the same source instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/lib.sh
+wortreg_need lintian unzip binutils-mingw-w64-i686
+
+fail() { echo "check_packages: $*" >&2; exit 1; }
+
+scripts/package.sh >/dev/null
+version=$(wortreg_version)
+deb=dist/wortreg_${version}_amd64.deb
+zip=dist/wortreg-${version}-win32.zip
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The reference: the built program on the sample, in the repository.
+wortreg_configure build
+ninja -C build wortreg >/dev/null
+build/wortreg samples/sample.txt "$work/expected.ndx" </dev/null
+mkdir -p "$work/texts with blanks"
+cp samples/sample.txt "$work/texts with blanks/my text.txt"
+
+check_deb() {
+  local root=$work/root f
+  lintian --fail-on error "$deb" 2>/dev/null || fail "lintian reports errors for $deb"
+  dpkg-deb -x "$deb" "$root"
+  for f in usr/bin/wortreg usr/bin/wortreg-run usr/share/man/man1/wortreg.1.gz \
+           usr/share/man/man1/wortreg-run.1.gz usr/share/doc/wortreg/README.md \
+           usr/share/doc/wortreg/copyright usr/share/doc/wortreg/changelog.gz \
+           usr/share/wortreg/rules/end.txt usr/share/wortreg/rules/replace.txt \
+           usr/share/wortreg/rules/ignore.txt usr/share/wortreg/rules/prereq0.txt; do
+    [ -f "$root/$f" ] || fail "$deb lacks /$f"
+  done
+  diff -r rules "$root/usr/share/wortreg/rules" >/dev/null || fail "$deb: the rule set differs from rules/"
+
+  (cd "$work/texts with blanks" &&
+    "$root/usr/bin/wortreg-run" "my text.txt" "my index.ndx" </dev/null) ||
+    fail "the installed wortreg-run failed"
+  cmp -s "$work/expected.ndx" "$work/texts with blanks/my index.ndx" ||
+    fail "the installed wortreg-run wrote another index"
+  (cd "$root/usr/share/wortreg" &&
+    "$root/usr/bin/wortreg" "$work/texts with blanks/my text.txt" "$work/direct.ndx" </dev/null) ||
+    fail "the installed wortreg failed"
+  cmp -s "$work/expected.ndx" "$work/direct.ndx" || fail "the installed wortreg wrote another index"
+
+  local out rc=0
+  out=$(cd "$work" && "$root/usr/bin/wortreg-run" "only one.txt" </dev/null) || rc=$?
+  [ "$rc" = 1 ] || fail "wortreg-run with one name: exit $rc, not 1"
+  [ "$out" = "$(build/wortreg "only one.txt" </dev/null)" ] ||
+    fail "wortreg-run with one name does not give the program's usage report"
+  echo "package $deb: lintian clean, installed program and wortreg-run index the sample"
+}
+
+check_zip() {
+  local top="wortreg-$version" f
+  {
+    echo "$top/"; echo "$top/README.txt"; echo "$top/rules/"
+    for f in rules/*; do echo "$top/$f"; done
+    echo "$top/wortreg.bat"; echo "$top/wortreg.exe"
+  } | LC_ALL=C sort >"$work/zip-expected"
+  unzip -Z1 "$zip" | LC_ALL=C sort >"$work/zip-listed"
+  diff "$work/zip-expected" "$work/zip-listed" || fail "$zip does not hold what it must"
+  unzip -q "$zip" -d "$work/zip"
+  i686-w64-mingw32-objdump -f "$work/zip/$top/wortreg.exe" | grep -q 'file format pei-i386' ||
+    fail "$zip: wortreg.exe is not an i686 program"
+  grep -q $'\r$' "$work/zip/$top/README.txt" || fail "$zip: README.txt does not end its lines with CR LF"
+  echo "package $zip: holds wortreg.exe (i686), wortreg.bat, README.txt and the rule set"
+}
+
+# run_bat DIR ARG...: runs DIR/wortreg.bat under Wine from the folder with
+# blanks; sets $bat_out and $bat_rc.
+run_bat() {
+  local dir=$1
+  shift
+  bat_rc=0
+  bat_out=$(cd "$work/texts with blanks" && WINEPREFIX=$wine_prefix WINEDEBUG=-all \
+    "$loader" cmd /c "$dir/wortreg.bat" "$@" </dev/null) || bat_rc=$?
+}
+
+check_bat() {
+  local target loader reason dir=$work/zip/wortreg-$version wine_prefix
+  { read -r target; read -r loader; read -r reason; } < <(scripts/windows.sh --probe | tail -n 3)
+  wine_prefix=$PWD/build-win/wine
+  if [ "$target" = x86_64 ]; then
+    cp build-win64/wortreg.exe "$dir/wortreg.exe"
+    wine_prefix=$PWD/build-win64/wine
+    echo "wortreg.bat runs beside the x86-64 build: $reason"
+  fi
+  (cd "$dir" && WINEPREFIX=$wine_prefix WINEDEBUG=-all \
+    "$loader" wortreg.exe "$work/texts with blanks/my text.txt" "$work/exe.ndx" </dev/null) ||
+    fail "wortreg.exe failed on the sample"
+  run_bat "$dir" "my text.txt" "my index.ndx"
+  [ "$bat_rc" = 0 ] || fail "wortreg.bat on the sample: exit $bat_rc"
+  cmp -s "$work/exe.ndx" "$work/texts with blanks/my index.ndx" ||
+    fail "wortreg.bat wrote another index than wortreg.exe"
+  run_bat "$dir" "" "my text.txt" "second index.ndx"
+  [ "$bat_rc" = 0 ] && cmp -s "$work/exe.ndx" "$work/texts with blanks/second index.ndx" ||
+    fail "wortreg.bat with an empty first argument: exit $bat_rc or another index"
+  run_bat "$dir" "my text.txt"
+  [ "$bat_rc" = 1 ] || fail "wortreg.bat with one name: exit $bat_rc, not 1"
+  case $bat_out in
+    "Fataler Fehler bei der Initialisierung:"*"wortreg.bat"*) ;;
+    *) fail "wortreg.bat with one name does not give the program's usage report" ;;
+  esac
+  run_bat "$dir" "no such text.txt" "x.ndx"
+  [ "$bat_rc" = 1 ] || fail "wortreg.bat with a missing text: exit $bat_rc, not 1"
+  echo "wortreg.bat under Wine: names with blanks, an empty argument, usage report and exit codes as wortreg.exe"
+}
+
+check_deb
+check_zip
+check_bat

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Makes the release packages in dist/, the version taken from CMakeLists.txt:
+#   wortreg_<version>_amd64.deb   /usr/bin/wortreg and wortreg-run, their man
+#                                 pages, the English rule set under
+#                                 /usr/share/wortreg/rules, README and
+#                                 copyright under /usr/share/doc/wortreg
+#   wortreg-<version>-win32.zip   wortreg-<version>\ with wortreg.exe (i686),
+#                                 wortreg.bat, rules\ and README.txt
+# scripts/check_packages.sh tests what this makes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/lib.sh
+wortreg_need $WORTREG_BUILD_PACKAGES dpkg-dev zip g++-mingw-w64-i686
+
+version=$(wortreg_version)
+# Dates in the packages are the last commit's, so that a rebuild gives the
+# same files.
+export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+mkdir -p dist
+
+# The Linux program, built with Debian's hardening flags.
+build_linux() {
+  if [ ! -f build-pkg/build.ninja ]; then
+    CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+      LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+      cmake -S . -B build-pkg -G Ninja -DCMAKE_BUILD_TYPE=Release -DWORTREG_TESTS=OFF \
+      -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  fi
+  ninja -C build-pkg wortreg >/dev/null
+}
+
+# The package's dependencies, as dpkg-shlibdeps finds them for the program.
+shlib_depends() {
+  local work deps
+  work=$(mktemp -d)
+  mkdir "$work/debian"
+  printf 'Source: wortreg\n\nPackage: wortreg\nArchitecture: amd64\n' >"$work/debian/control"
+  deps=$(cd "$work" && dpkg-shlibdeps -O "$1")
+  rm -rf "$work"
+  printf '%s\n' "$deps" | sed -n 's/^shlibs:Depends=//p'
+  [ -n "$deps" ]
+}
+
+# fill TEMPLATE: the template with @VERSION@ and @DATE@ filled in.
+fill() {
+  sed -e "s/@VERSION@/$version/g" \
+      -e "s/@DATE@/$(date -u -R -d "@$SOURCE_DATE_EPOCH")/g" "$1"
+}
+
+make_deb() {
+  local root=build-pkg/deb-root doc depends
+  build_linux
+  rm -rf "$root"
+  DESTDIR=$PWD/$root cmake --install build-pkg --strip >/dev/null
+  doc=$root/usr/share/doc/wortreg
+  mkdir -p "$doc" "$root/DEBIAN"
+  cp README.md "$doc/README.md"
+  cp packaging/debian/copyright "$doc/copyright"
+  fill packaging/debian/changelog.in | gzip -9n >"$doc/changelog.gz"
+  gzip -9n "$root"/usr/share/man/man1/*.1
+  find "$root" -type d -exec chmod 0755 {} +
+  find "$root" -type f -exec chmod 0644 {} +
+  chmod 0755 "$root/usr/bin/"*
+  find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$root/DEBIAN/md5sums"
+  chmod 0644 "$root/DEBIAN/md5sums"
+  depends=$(shlib_depends "$PWD/$root/usr/bin/wortreg")
+  fill packaging/debian/control.in |
+    sed -e "s/@SIZE@/$(du -sk --exclude=DEBIAN "$root" | cut -f1)/" \
+        -e "s/@DEPENDS@/$depends/" >"$root/DEBIAN/control"
+  dpkg-deb --root-owner-group -Zxz --build "$root" "dist/wortreg_${version}_amd64.deb" >/dev/null
+  echo "dist/wortreg_${version}_amd64.deb"
+}
+
+make_zip() {
+  local stage=build-pkg/zip top="wortreg-$version"
+  scripts/windows.sh --build >/dev/null
+  rm -rf "$stage"
+  mkdir -p "$stage/$top"
+  i686-w64-mingw32-strip -o "$stage/$top/wortreg.exe" build-win/wortreg.exe
+  cp packaging/windows/wortreg.bat "$stage/$top/"
+  cp -r rules "$stage/$top/rules"
+  fill packaging/windows/README.txt | sed 's/$/\r/' >"$stage/$top/README.txt"
+  find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  rm -f "dist/$top-win32.zip"
+  (cd "$stage" && find "$top" | LC_ALL=C sort | zip -X -q -@ "../../dist/$top-win32.zip")
+  echo "dist/$top-win32.zip"
+}
+
+make_deb
+make_zip
