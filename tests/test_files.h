@@ -25,6 +25,9 @@ class TempDir {
   std::string path_;
 };
 
+// The names in a directory, sorted; "." and ".." left out.
+std::vector<std::string> ListDirectory(const std::string& path);
+
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);

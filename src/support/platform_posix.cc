@@ -7,7 +7,10 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +28,7 @@ constexpr int kErrorFileNotFound = 2;
 constexpr int kErrorPathNotFound = 3;
 constexpr int kErrorTooManyOpenFiles = 4;
 constexpr int kErrorAccessDenied = 5;
+constexpr int kErrorInvalidHandle = 6;
 constexpr int kErrorSharingViolation = 32;
 constexpr int kErrorDiskFull = 112;
 constexpr int kErrorFilenameTooLong = 206;
@@ -46,48 +50,10 @@ bool InjectedFailure(Operation operation, size_t* count = nullptr) {
   return false;
 }
 
-// The system calls behind the operations, each through the seam.
-int SysOpen(const char* name, int flags, mode_t mode = 0) {
-  return InjectedFailure(Operation::kOpen) ? -1 : open(name, flags, mode);
-}
 
-int SysMakeTemp(char* pattern) {
-  return InjectedFailure(Operation::kOpen) ? -1 : mkostemp(pattern, O_CLOEXEC);
-}
-
-ssize_t SysRead(int fd, void* buffer, size_t count) {
-  return InjectedFailure(Operation::kRead, &count) ? -1 : read(fd, buffer, count);
-}
-
-ssize_t SysWrite(int fd, const void* buffer, size_t count) {
-  return InjectedFailure(Operation::kWrite, &count) ? -1 : write(fd, buffer, count);
-}
-
-int SysFsync(int fd) { return InjectedFailure(Operation::kFsync) ? -1 : fsync(fd); }
-
-int SysRename(const char* from, const char* to) {
-  return InjectedFailure(Operation::kRename) ? -1 : rename(from, to);
-}
-
-int SysClose(int fd) {
-  if (InjectedFailure(Operation::kClose)) {
-    int error = errno;
-    close(fd);  // The descriptor is gone all the same, as after EIO.
-    errno = error;
-    return -1;
-  }
-  return close(fd);
-}
-bool stdin_was_closed = false;
+// The standard streams that were closed when the program started.
+bool stream_closed[3] = {false, false, false};
 bool stdout_is_utf8 = false;
-
-// The directory part of a name: "." for a bare name, "/" for "/x".
-std::string DirectoryOf(const std::string& name) {
-  size_t slash = name.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return name.substr(0, slash);
-}
 
 bool IsDirectory(const std::string& name) {
   struct stat st;
@@ -133,7 +99,48 @@ void RememberModuleName(const char* argv0) {
   if (*base != '\0') strcpy(module_name, base);
 }
 
-// Writes all of data, going on after short writes and interruptions.
+}  // namespace
+
+int SysOpen(const char* name, int flags, mode_t mode) {
+  return InjectedFailure(Operation::kOpen) ? -1 : open(name, flags, mode);
+}
+
+int SysMakeTemp(char* pattern) {
+  return InjectedFailure(Operation::kOpen) ? -1 : mkostemp(pattern, O_CLOEXEC);
+}
+
+ssize_t SysRead(int fd, void* buffer, size_t count) {
+  return InjectedFailure(Operation::kRead, &count) ? -1 : read(fd, buffer, count);
+}
+
+ssize_t SysWrite(int fd, const void* buffer, size_t count) {
+  return InjectedFailure(Operation::kWrite, &count) ? -1 : write(fd, buffer, count);
+}
+
+int SysFsync(int fd) { return InjectedFailure(Operation::kFsync) ? -1 : fsync(fd); }
+
+int SysRename(const char* from, const char* to) {
+  return InjectedFailure(Operation::kRename) ? -1 : rename(from, to);
+}
+
+int SysClose(int fd) {
+  if (InjectedFailure(Operation::kClose)) {
+    int error = errno;
+    close(fd);  // The descriptor is gone all the same, as after EIO.
+    errno = error;
+    return -1;
+  }
+  return close(fd);
+}
+
+// The directory part of a name: "." for a bare name, "/" for "/x".
+std::string DirectoryOf(const std::string& name) {
+  size_t slash = name.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
 int WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = SysWrite(fd, data.data(), data.size());
@@ -146,122 +153,6 @@ int WriteAll(int fd, std::string_view data) {
   }
   return 0;
 }
-
-// Follows symbolic links from `name` to a name that is not one, also when
-// the last link points at nothing yet. /proc's magic links are not
-// followed by hand: realpath resolves those that name real files.
-int ResolveLinks(const std::string& name, std::string* target) {
-  std::string path = name;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) return errno;
-      *target = path;
-      return 0;
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      *target = path;
-      return 0;
-    }
-    if (stat(path.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode)) {  // Written in place, through the links.
-        *target = path;
-        return 0;
-      }
-      char* real = realpath(path.c_str(), nullptr);
-      if (real == nullptr) return errno;
-      *target = real;
-      free(real);
-      return 0;
-    }
-    std::string link(static_cast<size_t>(st.st_size) + 1, '\0');
-    ssize_t n = readlink(path.c_str(), link.data(), link.size());
-    if (n < 0) return errno;
-    link.resize(static_cast<size_t>(n));
-    path = link.starts_with('/') ? link : DirectoryOf(path) + "/" + link;
-  }
-  return ELOOP;
-}
-
-// Blocks the signals that end a process from a terminal or a shutdown while
-// a temporary file exists, so that none is left behind.
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
-};
-
-SaveResult Failed(SaveFailure failure, int error, const std::string& name) {
-  return {failure, WindowsErrorCode(error, name.c_str())};
-}
-
-// Writes a regular file through a temporary file beside it, renamed over the
-// name only once its content is safely on disk. `old` is the file being
-// replaced, if there is one; its owner and permission bits carry over.
-SaveResult ReplaceWhole(const std::string& target, std::string_view data,
-                        const struct stat* old) {
-  std::string dir = DirectoryOf(target);
-  std::string temp = dir + "/.wortreg-XXXXXX";
-  SignalBlock block;
-  int fd = SysMakeTemp(temp.data());
-  if (fd < 0) return Failed(SaveFailure::kCreate, errno, target);
-  mode_t mode;
-  if (old != nullptr) {
-    // Owner first: a change of owner may clear set-id bits, which the mode
-    // then restores. Only root may give a file away; others keep theirs.
-    if (fchown(fd, old->st_uid, old->st_gid) != 0) {
-      // Not allowed: the file becomes ours, as any new file would.
-    }
-    mode = old->st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fchmod(fd, mode);  // A file system without modes keeps its own.
-  int error = WriteAll(fd, data);
-  SaveFailure failure = SaveFailure::kWrite;
-  if (error == 0 && SysFsync(fd) != 0) error = errno;
-  if (SysClose(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && SysRename(temp.c_str(), target.c_str()) != 0) {
-    error = errno;
-    failure = SaveFailure::kCreate;
-  }
-  if (error != 0) {
-    unlink(temp.c_str());
-    return Failed(failure, error, target);
-  }
-  int dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd >= 0) {  // Makes the rename itself durable; best effort.
-    fsync(dirfd);
-    close(dirfd);
-  }
-  return {};
-}
-
-// Writes a terminal, pipe or device where it stands.
-SaveResult WriteInPlace(const std::string& name, std::string_view data) {
-  int fd = SysOpen(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return Failed(SaveFailure::kCreate, errno, name);
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    close(fd);
-    return Failed(SaveFailure::kCreate, EWOULDBLOCK, name);
-  }
-  int error = WriteAll(fd, data);
-  if (SysClose(fd) != 0 && error == 0) error = errno;
-  if (error != 0) return Failed(SaveFailure::kWrite, error, name);
-  return {};
-}
-
-}  // namespace
 
 int WindowsErrorCode(int error, const char* path) {
   switch (error) {
@@ -277,31 +168,75 @@ int WindowsErrorCode(int error, const char* path) {
     case EROFS:
     case EISDIR: return kErrorAccessDenied;
     case EWOULDBLOCK: return kErrorSharingViolation;
+    case EBADF: return kErrorInvalidHandle;
     case ENAMETOOLONG: return kErrorFilenameTooLong;
     case ENOSPC:
-    case EDQUOT: return kErrorDiskFull;
+    case EDQUOT:
+    case EFBIG: return kErrorDiskFull;
     case EIO: return kErrorIoDevice;
     default: return kErrorGeneric;
   }
 }
 
 void InitProcess(const char* argv0) {
+  // A closed standard stream is taken by one end of a socket pair whose
+  // other end is closed: no file the program opens can become descriptor
+  // 0-2, writes to it fail and reads find its end, and opening a name that
+  // leads to it (/dev/stdout) fails, as it would with the stream closed.
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      if (fd == 0) stdin_was_closed = true;
-      open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);  // Takes the lowest free number: fd.
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    stream_closed[fd] = true;
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0) {
+      close(pair[1]);  // pair[0] took the lowest free number: fd.
+    } else {
+      open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     }
   }
   signal(SIGPIPE, SIG_IGN);
+  // A file-size limit makes the write fail (EFBIG) instead of ending the
+  // process without a report.
+  signal(SIGXFSZ, SIG_IGN);
   RememberModuleName(argv0);
   stdout_is_utf8 = isatty(1) && NamesUtf8(FirstSet({"LC_ALL", "LC_CTYPE", "LANG"}));
+}
+
+bool StreamWasClosed(int fd) { return fd >= 0 && fd <= 2 && stream_closed[fd]; }
+
+int StandardStreamBehind(const std::string& name) {
+  struct stat named;
+  if (stat(name.c_str(), &named) != 0) return -1;
+  int stream = -1;
+  for (int fd = 0; fd <= 2 && stream < 0; ++fd) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_dev == named.st_dev && st.st_ino == named.st_ino) stream = fd;
+  }
+  if (stream < 0) return -1;
+  // The same file may also be named directly (`wortreg t.txt log >log`);
+  // only a way through a descriptor link means the stream itself.
+  open_how how = {};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_MAGICLINKS;
+  long fd = syscall(SYS_openat2, AT_FDCWD, name.c_str(), &how, sizeof(how));
+  if (fd >= 0) {
+    close(static_cast<int>(fd));
+    return -1;
+  }
+  // ELOOP: a descriptor link. Without openat2 (before Linux 5.6) the name
+  // is taken as the stream, which is written where it stands.
+  return errno == ELOOP || errno == ENOSYS ? stream : -1;
 }
 
 bool CommandLine(std::string*) { return false; }
 
 int OpenForReading(const std::string& name, FileHandle* file) {
   *file = kNoFile;
-  int fd = SysOpen(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int stream = StandardStreamBehind(name);
+  if (StreamWasClosed(stream)) return WindowsErrorCode(EBADF, nullptr);
+  // Standard input is read from descriptor 0, whatever it is (a socket,
+  // which cannot be opened by name, too).
+  int fd = stream == 0 ? fcntl(0, F_DUPFD_CLOEXEC, 3)
+                       : SysOpen(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return WindowsErrorCode(errno, name.c_str());
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -346,25 +281,12 @@ int CloseFile(FileHandle file) {
   return 0;
 }
 
-SaveResult SaveFile(const std::string& name, std::string_view data) {
-  std::string target;
-  int error = ResolveLinks(name, &target);
-  if (error != 0) return Failed(SaveFailure::kCreate, error, name);
-  struct stat st;
-  if (stat(target.c_str(), &st) != 0) {
-    if (errno != ENOENT) return Failed(SaveFailure::kCreate, errno, target);
-    return ReplaceWhole(target, data, nullptr);
-  }
-  if (S_ISREG(st.st_mode)) return ReplaceWhole(target, data, &st);
-  return WriteInPlace(name, data);
-}
-
 void WriteConsole(const char* bytes, size_t length) {
   WriteAll(1, std::string_view(bytes, length));
 }
 
 int ReadConsoleByte(char* byte, size_t* got) {
-  if (stdin_was_closed) return WindowsErrorCode(EBADF, nullptr);
+  if (StreamWasClosed(0)) return kErrorGeneric;
   return ReadFile(0, byte, 1, got);
 }
 

@@ -1,6 +1,12 @@
-// Parts of the POSIX platform layer that its tests reach directly.
+// Parts of the POSIX platform layer shared by its files and reached by its
+// tests.
 #ifndef WORTREG_SUPPORT_PLATFORM_POSIX_H_
 #define WORTREG_SUPPORT_PLATFORM_POSIX_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
 
 namespace wortreg::platform {
 
@@ -8,6 +14,31 @@ namespace wortreg::platform {
 // the name whose use failed: a missing file in an existing directory is 2,
 // in a missing one 3.
 int WindowsErrorCode(int error, const char* path);
+
+// The system calls that the fault seam can make fail (InjectFault): each
+// behaves as the call it is named after.
+int SysOpen(const char* name, int flags, mode_t mode = 0);
+int SysMakeTemp(char* pattern);
+ssize_t SysRead(int fd, void* buffer, size_t count);
+ssize_t SysWrite(int fd, const void* buffer, size_t count);
+int SysFsync(int fd);
+int SysRename(const char* from, const char* to);
+int SysClose(int fd);
+
+// Writes all of data at the descriptor's position, going on after short
+// writes and interruptions. 0 or an errno value.
+int WriteAll(int fd, std::string_view data);
+
+// The directory part of a name: "." for a bare name, "/" for "/x".
+std::string DirectoryOf(const std::string& name);
+
+// When `name` reaches one of the standard streams 0-2 through the system's
+// descriptor links (/dev/stdin, /dev/fd/N, /proc/self/fd/N, ...), its
+// number; else -1. A stream that was closed when the program started is
+// still recognised (see StreamWasClosed).
+int StandardStreamBehind(const std::string& name);
+// Whether standard stream fd (0-2) was closed when the program started.
+bool StreamWasClosed(int fd);
 
 }  // namespace wortreg::platform
 

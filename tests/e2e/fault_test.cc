@@ -2,8 +2,9 @@
 // the old index or leaves a temporary file. With the empty rule set of the
 // fixture a run makes these calls, in this order:
 //   open:  1 input, 2-4 rules/end.txt, replace.txt, ignore.txt, 5 the index
+//          (opened for writing), 6 the new file that replaces it
 //   read:  the input's reads (empty rule files are not read)
-//   close: 1-3 the rule files, 4 the input, 5 the index
+//   close: 1-3 the rule files, 4 the input, 5 the new index file
 //   write, fsync, rename: the index's
 #include "e2e/e2e_fixture.h"
 
@@ -53,7 +54,7 @@ TEST_F(FaultTest, FailuresAfterStartupGiveTheirReport) {
       {"write:1:EDQUOT", "EWriteError", "Stream-Write-Fehler"},
       {"fsync:1:EIO", "EWriteError", "Stream-Write-Fehler"},
       {"close:5:EIO", "EWriteError", "Stream-Write-Fehler"},
-      {"rename:1:EXDEV", "EFCreateError", "Datei old.ndx kann nicht erstellt werden"},
+      {"rename:1:EIO", "EFCreateError", "Datei old.ndx kann nicht erstellt werden"},
   };
   for (const Case& c : cases) {
     Write("old.ndx", "old index\r\n");
@@ -61,6 +62,18 @@ TEST_F(FaultTest, FailuresAfterStartupGiveTheirReport) {
     EXPECT_EQ(outcome.exit_code, 1) << c.faults;
     EXPECT_EQ(MaskPosition(outcome.out), AfterStartupReport(c.kind, c.message)) << c.faults;
     ExpectOldIndexKept(c.faults);
+  }
+}
+
+// A rename refused because the file is a mount point (a bind-mounted file)
+// or lies on another file system: the file is written where it stands.
+TEST_F(FaultTest, ARenameThatCannotReplaceTheFileWritesItInPlace) {
+  for (const char* faults : {"rename:1:EBUSY", "rename:1:EXDEV"}) {
+    Write("old.ndx", "old index\r\n");
+    Outcome outcome = RunWithFaults(faults);
+    EXPECT_EQ(outcome.exit_code, 0) << faults;
+    EXPECT_EQ(Read("old.ndx"), "boundary\r\nhere\r\nwords\r\n") << faults;
+    EXPECT_EQ(dir().List(), (std::vector<std::string>{"in.txt", "old.ndx", "rules"})) << faults;
   }
 }
 

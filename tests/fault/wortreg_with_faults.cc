@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
       {"rename", Operation::kRename}, {"close", Operation::kClose}};
   const std::map<std::string, int> errors = {
       {"short", 0},       {"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT},
-      {"EACCES", EACCES}, {"EXDEV", EXDEV}, {"EINVAL", EINVAL}};
+      {"EACCES", EACCES}, {"EXDEV", EXDEV}, {"EINVAL", EINVAL}, {"EBUSY", EBUSY}};
   const char* plan = std::getenv("WORTREG_FAULTS");
   std::stringstream faults(plan != nullptr ? plan : "");
   std::string fault;
