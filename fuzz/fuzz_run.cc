@@ -1,11 +1,12 @@
 // Whole runs on rule sets and texts in memory: the program's main loop
-// against the plain algorithms; no crash, no hang (the passes are bounded),
+// against the plain algorithms; no crash, no hang (an endless stripping is found),
 // the same index or the same failure.
 #include <cstdlib>
 #include <string>
 
 #include "app/run.h"
 #include "fuzz/fuzz_input.h"
+#include "stemming/stem_word.h"
 #include "support/failures.h"
 #include "text/read_word.h"
 

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "app/run.h"
 #include "stemming/rule_set.h"
+#include "stemming/stem_word.h"
 #include "support/failures.h"
 
 int main() {

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/run.h"
+#include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
 #include "support/failures.h"
 #include "test_files.h"

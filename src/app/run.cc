@@ -1,6 +1,6 @@
 #include "app/run.h"
 
-#include "stemming/strip_suffix.h"
+#include "stemming/stem_word.h"
 #include "support/failures.h"
 #include "support/seen_words.h"
 #include "text/word_scanner.h"
@@ -15,23 +15,11 @@ void InitRun(Run& run) {
   LoadRuleSet(run.Rules);
 }
 
-void StemWord(const RuleSet& rules, std::string& word) {
-  const std::string as_read = word;
-  std::string before;
-  for (int pass = 1;; ++pass) {
-    before = word;
-    if (!StripSuffix(rules, word)) return;
-    if (word == before || pass == kMaxPasses) {
-      Raise<Exception>("Endlose Suffixersetzung bei Wort " + as_read);
-    }
-  }
-}
-
 void IndexNewWord(Run& run, std::string_view word) {
   run.CurrentWord.assign(word);
   size_t position;
   if (run.Rules.IgnoreList.Find(run.CurrentWord, &position)) return;
-  StemWord(run.Rules, run.CurrentWord);
+  StemWord(run.Rules, word, run.CurrentWord);
   run.IndexList.Add(run.CurrentWord);
 }
 

@@ -40,12 +40,6 @@ void IndexNewWord(Run& run, std::string_view word);
 // Closes the input and writes the index to the file named by argument 2.
 void FinishRun(Run& run);
 
-// Strips suffixes from `word` until no rule applies. Raises Exception when
-// the rules would never stop: a pass that applies a rule without changing
-// the word, or a word still changing after kMaxPasses passes.
-constexpr int kMaxPasses = 1000;
-void StemWord(const RuleSet& rules, std::string& word);
-
 }  // namespace wortreg
 
 #endif  // WORTREG_APP_RUN_H_

@@ -62,21 +62,25 @@ void TStringList::LoadFromFile(const std::string& name) {
   if (platform::OpenForReading(name, &file) != 0) {
     Raise<EFOpenError>("Datei " + name + " kann nicht ge\xF6" "ffnet werden");
   }
+  // Read to the end, whatever the size says: FIFOs, devices and /proc
+  // files tell no size or a wrong one.
   std::string content;
   uint64_t size = 0;
-  size_t got = 0;
   int error = platform::FileSize(file, &size);
-  if (error == 0) content.resize(size);
-  while (error == 0 && got < size) {  // One read, unless the system splits it.
+  if (error == 0) content.resize(size + 1);
+  size_t got = 0;
+  while (error == 0) {
+    if (got == content.size()) content.resize(2 * content.size() + 4096);
     size_t n = 0;
-    error = platform::ReadFile(file, content.data() + got, size - got, &n);
+    error = platform::ReadFile(file, content.data() + got, content.size() - got, &n);
     if (n == 0) break;
     got += n;
   }
   platform::CloseFile(file);
-  if (error != 0 || got != size) {  // No entry from bytes that were not read.
+  if (error != 0) {  // No entry from bytes that were not read.
     Raise<EFOpenError>("Datei " + name + " kann nicht ge\xF6" "ffnet werden");
   }
+  content.resize(got);
   items_ = SplitLines(content);
 }
 

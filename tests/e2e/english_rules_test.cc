@@ -28,6 +28,14 @@ class EnglishRulesTest : public E2eTest {
   }
 };
 
+// Strippings that take more than a thousand passes are no endless ones:
+// one apostrophe or one "ful" goes a pass.
+TEST_F(EnglishRulesTest, WordsThatNeedThousandsOfPassesAreIndexed) {
+  std::string text = "cat" + std::string(1001, '\'') + " hope";
+  for (int i = 0; i < 1001; ++i) text += "ful";
+  EXPECT_EQ(Stems(text + " plain"), (std::set<std::string>{"cat", "hope", "plain"}));
+}
+
 TEST_F(EnglishRulesTest, FamiliesOfAPassageShareOneStem) {
   const std::string passage =
       "The engineers connected the new station to the network, and the connection held. "

@@ -3,7 +3,7 @@
 // fixture a run makes these calls, in this order:
 //   open:  1 input, 2-4 rules/end.txt, replace.txt, ignore.txt, 5 the index
 //          (opened for writing), 6 the new file that replaces it
-//   read:  the input's reads (empty rule files are not read)
+//   read:  1-3 the rule files (each read to its end), then the input's
 //   close: 1-3 the rule files, 4 the input, 5 the new index file
 //   write, fsync, rename: the index's
 #include "e2e/e2e_fixture.h"
@@ -45,9 +45,9 @@ TEST_F(FaultTest, FailuresAfterStartupGiveTheirReport) {
     std::string kind;
     std::string message;
   } cases[] = {
-      {"read:1:EIO", "EInOutError", "E/A-Fehler 1117"},
-      {"read:2:EIO", "EInOutError", "E/A-Fehler 1117"},  // In the middle of a word.
-      {"read:2:EINVAL", "EInOutError", "E/A-Fehler 31"},
+      {"read:4:EIO", "EInOutError", "E/A-Fehler 1117"},
+      {"read:5:EIO", "EInOutError", "E/A-Fehler 1117"},  // In the middle of a word.
+      {"read:5:EINVAL", "EInOutError", "E/A-Fehler 31"},
       {"close:4:EIO", "EInOutError", "E/A-Fehler 1117"},
       {"open:5:EACCES", "EFCreateError", "Datei old.ndx kann nicht erstellt werden"},
       {"write:1:ENOSPC", "EWriteError", "Stream-Write-Fehler"},
@@ -78,7 +78,7 @@ TEST_F(FaultTest, ARenameThatCannotReplaceTheFileWritesItInPlace) {
 }
 
 TEST_F(FaultTest, ShortTransfersAreCompleted) {
-  for (const char* faults : {"read:1:short", "read:2:short", "write:1:short"}) {
+  for (const char* faults : {"read:4:short", "read:5:short", "write:1:short"}) {
     Write("old.ndx", "old index\r\n");
     Outcome outcome = RunWithFaults(faults);
     EXPECT_EQ(outcome.exit_code, 0) << faults;
@@ -93,12 +93,12 @@ TEST_F(FaultTest, AFailedCreateOfANewIndexLeavesNoFile) {
 }
 
 TEST_F(FaultTest, AFailedReadOfARuleFileIsItsOpenFailure) {
-  SetRules({{"ignore.txt", "here\r\n"}});  // The first file with bytes to read.
-  Outcome failed = RunWithFaults("read:1:EIO");
+  SetRules({{"ignore.txt", "here\r\n"}});
+  Outcome failed = RunWithFaults("read:3:EIO");
   EXPECT_EQ(failed.exit_code, 1);
   EXPECT_EQ(failed.out, StartupReport("Datei rules/ignore.txt kann nicht ge\xF6" "ffnet werden"));
   ExpectOldIndexKept("rule file");
-  Outcome completed = RunWithFaults("read:1:short");
+  Outcome completed = RunWithFaults("read:3:short");
   EXPECT_EQ(completed.exit_code, 0);
   EXPECT_EQ(Read("old.ndx"), "boundary\r\nwords\r\n");
 }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "e2e/e2e_fixture.h"
 
 namespace wortreg::testing {
@@ -109,6 +111,27 @@ TEST_F(RulesTest, ARuleFileHeldByAWriterCannotBeOpened) {
   ASSERT_EQ(flock(writer, LOCK_EX), 0);
   ExpectStartupFailure(OpenMessage(RuleFileName("prereq1.txt")), "locked");
   close(writer);
+}
+
+// Rule files are read to their end however they come: from a FIFO, or as
+// standard input (a pipe), neither of which tells its size.
+TEST_F(RulesTest, RuleFilesFromFifosAndStandardInputAreReadWhole) {
+  SKIP_ON_WINDOWS();
+  Write("in.txt", "Cats and dogs");
+  SetRules({{"end.txt", "s\r\n"}, {"replace.txt", "\r\n"}});
+  ASSERT_EQ(mkfifo(Path("rules/prereq0.txt").c_str(), 0600), 0);
+  std::thread writer([this] {
+    int fd = open(Path("rules/prereq0.txt").c_str(), O_WRONLY);
+    std::string pattern = "?\r\n";
+    EXPECT_EQ(write(fd, pattern.data(), pattern.size()), 3);
+    close(fd);
+  });
+  unlink(Path("rules/ignore.txt").c_str());
+  ASSERT_EQ(symlink("/dev/stdin", Path("rules/ignore.txt").c_str()), 0);
+  Outcome outcome = Run({"in.txt", "out.ndx"}, {.stdin_data = "AND\r\n"});
+  writer.join();
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.out;
+  EXPECT_EQ(Read("out.ndx"), "cat\r\ndog\r\n");
 }
 
 TEST_F(RulesTest, StopWordsAreLeftOut) {

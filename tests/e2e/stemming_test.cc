@@ -45,6 +45,9 @@ TEST_F(StemmingTest, RuleSetsThatNeverStopEndTheRunWithAReport) {
       {"two rules undoing each other",
        {{"end.txt", "y\r\nz\r\n"}, {"replace.txt", "z\r\ny\r\n"},
         {"prereq0.txt", "?\r\n"}, {"prereq1.txt", "?\r\n"}}},
+      {"a megabyte appended a pass",
+       {{"end.txt", "\r\n"}, {"replace.txt", std::string(1000000, 'm') + "\r\n"},
+        {"prereq0.txt", "?\r\n"}}},
   };
   for (const Case& c : cases) {
     FreshDirectory();
@@ -62,6 +65,11 @@ TEST_F(StemmingTest, RuleSetsThatNeverStopEndTheRunWithAReport) {
     EXPECT_EQ(dir().List(), (std::vector<std::string>{"in.txt", "old.ndx", "rules"}));
     // Under Wine, starting the program alone can take a second.
     EXPECT_LT(took, std::chrono::seconds(OnWindows() ? 5 : 1)) << c.what;
+#ifndef WORTREG_SANITIZED
+    if (!OnWindows()) {
+      EXPECT_LT(outcome.peak_rss_kb, 32 * 1024) << c.what;
+    }
+#endif
   }
 }
 

@@ -1,0 +1,53 @@
+#include "stemming/stem_word.h"
+
+#include <algorithm>
+
+#include "stemming/strip_suffix.h"
+#include "support/failures.h"
+
+namespace wortreg {
+namespace {
+
+[[noreturn]] void RaiseEndless(std::string_view as_read) {
+  Raise<Exception>("Endlose Suffixersetzung bei Wort " + std::string(as_read));
+}
+
+size_t LongestReplacement(const RuleSet& rules) {
+  size_t longest = 0;
+  for (const std::string& replacement : rules.ReplaceList.Items()) {
+    longest = std::max(longest, replacement.size());
+  }
+  return longest;
+}
+
+// Whether `word` has grown past the bound; the rule set is looked at only
+// when the word is long already.
+bool GrownPastBound(const RuleSet& rules, std::string_view as_read, const std::string& word) {
+  if (word.size() <= as_read.size() + kGrowthAllowance) return false;
+  return word.size() > as_read.size() + kGrowthAllowance + LongestReplacement(rules);
+}
+
+}  // namespace
+
+void StemWord(const RuleSet& rules, std::string_view as_read, std::string& word) {
+  // Brent: `checkpoint` is the word at the last checkpoint; checkpoints are
+  // taken after 1, 2, 4, 8, ... passes, so a cycle of any length is met
+  // again once the distance between checkpoints reaches its length.
+  std::string checkpoint = word;
+  size_t distance = 1, since = 0;
+  while (StripSuffix(rules, word)) {
+    if (word == checkpoint || GrownPastBound(rules, as_read, word)) RaiseEndless(as_read);
+    if (++since == distance) {
+      checkpoint = word;
+      distance *= 2;
+      since = 0;
+    }
+  }
+}
+
+void StemWord(const RuleSet& rules, std::string& word) {
+  const std::string as_read = word;
+  StemWord(rules, as_read, word);
+}
+
+}  // namespace wortreg

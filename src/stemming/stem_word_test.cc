@@ -1,0 +1,123 @@
+#include "stemming/stem_word.h"
+
+#include <gtest/gtest.h>
+
+#include "support/failures.h"
+
+namespace wortreg {
+namespace {
+
+RuleSet OneRule(const std::string& ending, const std::string& replacement) {
+  RuleSet rules;
+  rules.EndList.Add(ending);
+  rules.ReplaceList.Add(replacement);
+  rules.PrereqLists.emplace_back();
+  rules.PrereqLists.back().Add("?");
+  return rules;
+}
+
+TEST(StemWordTest, RepeatsPassesUntilNoRuleApplies) {
+  RuleSet rules;
+  for (const char* ending : {"ly", "ful"}) {
+    rules.EndList.Add(ending);
+    rules.ReplaceList.Add("");
+    rules.PrereqLists.emplace_back();
+    rules.PrereqLists.back().Add("?");
+  }
+  std::string word = "hopefully";
+  StemWord(rules, word);
+  EXPECT_EQ(word, "hope");
+}
+
+TEST(StemWordTest, RuleSetsThatNeverStopFailWithTheWordAsRead) {
+  RuleSet cycle;  // Each of two rules undoes the other.
+  for (auto [ending, replacement] : {std::pair{"x", "y"}, std::pair{"y", "x"}}) {
+    cycle.EndList.Add(ending);
+    cycle.ReplaceList.Add(replacement);
+    cycle.PrereqLists.emplace_back();
+    cycle.PrereqLists.back().Add("?");
+  }
+  struct Case {
+    const char* what;
+    RuleSet rules;
+  } cases[] = {
+      {"empty ending, empty replacement", OneRule("", "")},
+      {"empty ending that keeps matching", OneRule("", "a")},
+      {"replacement that re-creates its ending", OneRule("s", "ss")},
+      {"same ending and replacement", OneRule("s", "s")},
+      {"two rules undoing each other", std::move(cycle)},
+  };
+  for (const Case& c : cases) {
+    std::string word = "boxy";
+    if (c.rules.EndList[0] == "s") word = "boxs";
+    if (c.rules.EndList[0] == "x") word = "box";
+    const std::string as_read = word;
+    try {
+      StemWord(c.rules, word);
+      FAIL() << c.what;
+    } catch (const Exception& failure) {
+      EXPECT_STREQ(failure.ClassName(), "Exception") << c.what;
+      EXPECT_EQ(failure.Message(), "Endlose Suffixersetzung bei Wort " + as_read) << c.what;
+    }
+  }
+}
+
+// Only an endless stripping fails, however many passes a finite one takes.
+TEST(StemWordTest, LongButFiniteStrippingsAreNoFailure) {
+  RuleSet rules = OneRule("ab", "");
+  std::string word = "x";
+  for (int i = 0; i < 100000; ++i) word += "ab";
+  StemWord(rules, word);
+  EXPECT_EQ(word, "x");
+
+  // Grows for a while, then shrinks: a -> bb...b (1000 bytes), b -> "".
+  RuleSet grow_then_shrink;
+  for (auto [ending, replacement] : {std::pair{"a", std::string(1000, 'b')}, std::pair{"b", std::string()}}) {
+    grow_then_shrink.EndList.Add(ending);
+    grow_then_shrink.ReplaceList.Add(replacement);
+    grow_then_shrink.PrereqLists.emplace_back();
+    grow_then_shrink.PrereqLists.back().Add("?");
+  }
+  word = "x" + std::string(2000, 'a');
+  StemWord(grow_then_shrink, word);
+  EXPECT_EQ(word, "x");
+}
+
+// A cycle is found wherever it starts and however long it is: here a word
+// first loses 500 bytes, then goes round a cycle of 7 forms, c0 ... c6.
+TEST(StemWordTest, ACycleAfterALongApproachIsFound) {
+  RuleSet rules = OneRule("z", "");
+  for (int i = 0; i < 7; ++i) {
+    rules.EndList.Add("c" + std::to_string(i));
+    rules.ReplaceList.Add("c" + std::to_string((i + 1) % 7));
+    rules.PrereqLists.emplace_back();
+    rules.PrereqLists.back().Add("?");
+  }
+  std::string word = "wc0" + std::string(500, 'z');
+  try {
+    StemWord(rules, word);
+    FAIL() << "the cycle was not found";
+  } catch (const Exception& failure) {
+    EXPECT_EQ(failure.Message(), "Endlose Suffixersetzung bei Wort wc0" + std::string(500, 'z'));
+  }
+}
+
+// A word that grows for ever is reported soon after it passes the bound,
+// even with a replacement of a mebibyte.
+TEST(StemWordTest, AWordThatGrowsForEverIsReportedAtTheBound) {
+  for (size_t replacement : {size_t{1}, size_t{1} << 20}) {
+    RuleSet rules = OneRule("", std::string(replacement, 'g'));
+    std::string word = "seed";
+    try {
+      StemWord(rules, "seed", word);
+      FAIL() << replacement;
+    } catch (const Exception& failure) {
+      EXPECT_EQ(failure.Message(), "Endlose Suffixersetzung bei Wort seed");
+      EXPECT_GT(word.size(), 4 + kGrowthAllowance + replacement);
+      EXPECT_LE(word.size(), 4 + kGrowthAllowance + 2 * replacement);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wortreg
