@@ -9,6 +9,7 @@
 #   bench/run.sh [RUNS]
 #
 # Everything runs under LC_ALL=C. Inputs are made once under build-release/.
+# Then the seen-word sets under colliding words (bench/collide.cc).
 set -eu
 runs=${1:-5}
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ build=build-release
 if [ ! -f $build/build.ninja ]; then
   cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWORTREG_TESTS=OFF >/dev/null
 fi
-ninja -C $build wortreg gen_text >/dev/null
+ninja -C $build wortreg gen_text bench_collide >/dev/null
 wortreg=$root/$build/wortreg
 data=$root/$build/bench-data
 mkdir -p "$data/norules/rules"
@@ -88,3 +89,9 @@ measure "(a) KJV + WordNet, no rules" "$data/a200.txt" "$data/norules"
 measure "(a) KJV + WordNet, English rules" "$data/a200.txt" "$root" skip
 measure "(b) Zipf synthetic, no rules" "$data/b500.txt" "$data/norules"
 measure "(c) Zipf synthetic, English rules" "$data/b500.txt" "$root" skip
+
+echo
+echo "Seen-word sets under colliding words (bench/collide.cc): 16-letter words,"
+echo "each put in twice; the run's keyed hash against every word given one hash."
+echo
+"$root/$build/bench_collide"

@@ -2,6 +2,7 @@
 
 #include "stemming/stem_word.h"
 #include "support/failures.h"
+#include "support/platform.h"
 #include "support/seen_words.h"
 #include "text/word_scanner.h"
 
@@ -26,7 +27,7 @@ void IndexNewWord(Run& run, std::string_view word) {
 static_assert(scanner_internal::kReadable >= SeenWords::kReadable);
 
 void MainLoop(Run& run) {
-  SeenWords seen;
+  SeenWords seen(platform::RandomSeed());
   ScanWords(run.InputText, [&](std::span<const std::string_view> words) {
     for (std::string_view word : words) {
       if (seen.Insert(word)) IndexNewWord(run, word);

@@ -1,35 +1,21 @@
 // ByteSet: a set of byte strings, open addressing over one arena of key
 // bytes. Made for the per-word hot path: a lookup of a present key costs one
-// hash of its bytes, usually one probe and one memcmp.
+// hash of its bytes, usually one probe and one memcmp, and never more than
+// a bounded probe and a logarithmic search.
 #ifndef WORTREG_SUPPORT_BYTE_SET_H_
 #define WORTREG_SUPPORT_BYTE_SET_H_
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace wortreg {
+#include "support/keyed_hash.h"
 
-inline uint64_t HashBytes(std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t n = bytes.size();
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-  while (n >= 8) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-    p += 8;
-    n -= 8;
-  }
-  uint64_t tail = 0;
-  for (size_t i = 0; i < n; ++i) tail |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-  h = (h ^ tail) * 0x94D049BB133111EBull;
-  h ^= h >> 31;
-  return h;
-}
+namespace wortreg {
 
 // memcmp(a, b, n) == 0 for the short keys of the hot path, without a call.
 inline bool SameBytes(const char* a, const char* b, size_t n) {
@@ -48,26 +34,49 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
   return true;
 }
 
-class ByteSet {
+// The keyed hash of a run (see keyed_hash.h).
+struct KeyedBytesHash {
+  explicit KeyedBytesHash(uint64_t seed) : key(seed) {}
+  uint64_t operator()(std::string_view bytes) const { return HashBytes(key, bytes); }
+  HashKey key;
+};
+
+// A set of byte strings, open addressing over one arena of key bytes.
+//
+// A key lives in one of the kMaxProbe slots from its home slot (hash &
+// mask) or, when all of those were taken when it came, in an ordered
+// overflow set. Slots never empty, so a lookup that meets an empty slot
+// within the window knows the key is absent, and one that finds the window
+// full looks in the overflow set: whatever the hashes, a lookup costs at
+// most kMaxProbe slot comparisons and a logarithmic search.
+template <class Hash = KeyedBytesHash>
+class BasicByteSet {
  public:
-  ByteSet() : slots_(kInitialSlots) {}
+  explicit BasicByteSet(uint64_t seed) : hash_(seed), slots_(kInitialSlots) {}
 
   // Adds key unless present. Returns whether it was added.
   bool Insert(std::string_view key) {
-    uint64_t hash = HashBytes(key);
+    uint64_t hash = hash_(key);
     Slot* slot = Probe(key, hash);
-    if (slot->offset != kEmpty) return false;
-    slot->offset = arena_.size();
-    slot->meta = Meta(key.size(), hash);
-    arena_.append(key);
+    if (slot == nullptr) {
+      if (!overflow_.emplace(key).second) return false;
+    } else {
+      if (slot->offset != kEmpty) return false;
+      slot->offset = arena_.size();
+      slot->meta = Meta(key.size(), hash);
+      arena_.append(key);
+    }
     if (++count_ * 2 > slots_.size()) Grow();
     return true;
   }
 
   size_t Count() const { return count_; }
+  // How many keys found no slot near their home (for tests and benchmarks).
+  size_t OverflowCount() const { return overflow_.size(); }
 
  private:
   static constexpr size_t kInitialSlots = 1024;  // A power of two.
+  static constexpr size_t kMaxProbe = 32;
   static constexpr uint64_t kEmpty = UINT64_MAX;
 
   // meta packs the key's length (up to 2^40 bytes) and 24 bits of its hash,
@@ -80,11 +89,13 @@ class ByteSet {
     return (static_cast<uint64_t>(length) << 24) | (hash >> 40);
   }
 
-  // The slot holding key, or the empty slot where it belongs.
+  // The slot holding key, or the empty slot where it belongs, or nullptr
+  // when the window is full of other keys.
   Slot* Probe(std::string_view key, uint64_t hash) {
     size_t mask = slots_.size() - 1;
     uint64_t meta = Meta(key.size(), hash);
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    size_t i = hash & mask;
+    for (size_t n = 0; n < kMaxProbe; ++n, i = (i + 1) & mask) {
       Slot& slot = slots_[i];
       if (slot.offset == kEmpty) return &slot;
       if (slot.meta == meta &&
@@ -92,25 +103,45 @@ class ByteSet {
         return &slot;
       }
     }
+    return nullptr;
   }
 
+  // Doubles the table; keys of the overflow set move in where they fit.
   void Grow() {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
-    size_t mask = slots_.size() - 1;
+    std::string old_arena;
+    old_arena.swap(arena_);
+    std::set<std::string, std::less<>> old_overflow;
+    old_overflow.swap(overflow_);
+    arena_.reserve(old_arena.size());
     for (const Slot& slot : old) {
-      if (slot.offset == kEmpty) continue;
-      std::string_view key(arena_.data() + slot.offset, slot.meta >> 24);
-      size_t i = HashBytes(key) & mask;
-      while (slots_[i].offset != kEmpty) i = (i + 1) & mask;
-      slots_[i] = slot;
+      if (slot.offset != kEmpty) Place(std::string_view(old_arena).substr(slot.offset, slot.meta >> 24));
     }
+    for (const std::string& key : old_overflow) Place(key);
   }
 
+  // Puts a key known to be absent in its place.
+  void Place(std::string_view key) {
+    uint64_t hash = hash_(key);
+    Slot* slot = Probe(key, hash);
+    if (slot == nullptr) {
+      overflow_.emplace(key);
+      return;
+    }
+    slot->offset = arena_.size();
+    slot->meta = Meta(key.size(), hash);
+    arena_.append(key);
+  }
+
+  Hash hash_;
   std::vector<Slot> slots_;
   std::string arena_;
+  std::set<std::string, std::less<>> overflow_;
   size_t count_ = 0;
 };
+
+using ByteSet = BasicByteSet<>;
 
 }  // namespace wortreg
 

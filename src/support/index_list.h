@@ -10,6 +10,7 @@
 
 #include "support/byte_set.h"
 #include "support/locale_compare.h"
+#include "support/platform.h"
 
 namespace wortreg {
 
@@ -22,7 +23,7 @@ namespace wortreg {
 class TIndexList {
  public:
   explicit TIndexList(const TextCollator& collator = UserCollator())
-      : collator_(&collator) {}
+      : collator_(&collator), equal_forms_(platform::RandomSeed()) {}
 
   // Adds stem unless an equal one is there.
   void Add(std::string_view stem);

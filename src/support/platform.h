@@ -86,6 +86,10 @@ uint32_t CodeOffset(const void* address);
 // collates.)
 std::string CollationLocale();
 
+// A random number from the system, different from run to run: the key of
+// the word sets' hashes.
+uint64_t RandomSeed();
+
 [[noreturn]] void ExitProcess(int code);
 
 // A seam for tests: makes the nth call (counted from 1, from now on) of one

@@ -2,6 +2,8 @@
 // and its own error codes (GetLastError), unmapped.
 #include "support/platform.h"
 
+#define _CRT_RAND_S  // rand_s from <stdlib.h>.
+#include <stdlib.h>
 #include <windows.h>
 #undef WriteConsole  // The layer's own, not the console API's macro.
 
@@ -212,6 +214,16 @@ uint32_t CodeOffset(const void* address) {
 }
 
 std::string CollationLocale() { return ""; }
+
+uint64_t RandomSeed() {
+  unsigned int high = 0, low = 0;
+  if (rand_s(&high) != 0 || rand_s(&low) != 0) {  // RtlGenRandom behind it.
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<uint64_t>(now.QuadPart) * 0x9E3779B97F4A7C15ull ^ GetCurrentProcessId();
+  }
+  return (static_cast<uint64_t>(high) << 32) | low;
+}
 
 void ExitProcess(int code) { ::ExitProcess(static_cast<UINT>(code)); }
 

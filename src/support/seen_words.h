@@ -12,10 +12,13 @@
 #define WORTREG_SUPPORT_SEEN_WORDS_H_
 
 #include <cstdint>
+#include <cstring>
+#include <set>
 #include <string_view>
 #include <vector>
 
 #include "support/byte_set.h"
+#include "support/keyed_hash.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -24,39 +27,65 @@
 namespace wortreg {
 
 #ifdef __SSE2__
-// The set of words of up to 16 * kBlocks bytes.
-template <size_t kBlocks, size_t kCacheEntries>
+// The keyed hash of a run over zero-padded keys (see keyed_hash.h).
+struct KeyedBlockHash {
+  explicit KeyedBlockHash(uint64_t seed) : key(seed) {}
+  template <size_t kBlocks>
+  uint64_t operator()(const __m128i (&part)[kBlocks]) const {
+    uint64_t h = FoldedProduct(key.a ^ kBlocks, key.b);
+    for (size_t b = 0; b < kBlocks; ++b) {
+      uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(part[b]));
+      uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(part[b], part[b])));
+      h = HashBlock(key, h, lo, hi);
+    }
+    return Finish(h);
+  }
+  HashKey key;
+};
+
+// The set of words of up to 16 * kBlocks bytes. Like ByteSet, a key lives
+// within kMaxProbe slots of its home or in an ordered overflow set, so a
+// lookup never costs more than a bounded probe and a logarithmic search.
+template <size_t kBlocks, size_t kCacheEntries, class Hash = KeyedBlockHash>
 class PaddedWordSet {
  public:
   static constexpr size_t kMaxLength = 16 * kBlocks;
 
-  PaddedWordSet() : cache_(kCacheEntries), table_(kInitialTable) {}
+  explicit PaddedWordSet(uint64_t seed)
+      : hash_(seed), cache_(kCacheEntries), table_(kInitialTable) {}
 
   // word.size() <= kMaxLength, and kMaxLength bytes from its start may be
   // read. Adds word unless it was met before; returns whether it is new.
   bool Insert(std::string_view word) {
     Key key = PaddedKey(word);
-    uint64_t hash = Hash(key);
+    uint64_t hash = hash_(key.part);
     Key& cached = cache_[(hash >> 32) & (kCacheEntries - 1)];
     if (Same(cached, key)) return false;
     cached = key;  // The most recent word of its cache entry.
-    size_t mask = table_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      if (Same(table_[i], key)) return false;
-      if (Empty(table_[i])) {
-        table_[i] = key;
-        if (++count_ * 2 > table_.size()) Grow();
-        return true;
-      }
+    Key* slot = Probe(key, hash);
+    if (slot == nullptr) {
+      if (!overflow_.insert(key).second) return false;
+    } else {
+      if (!Empty(*slot)) return false;
+      *slot = key;
     }
+    if (++count_ * 2 > table_.size()) Grow();
+    return true;
   }
+
+  // How many words found no slot near their home (for tests and benchmarks).
+  size_t OverflowCount() const { return overflow_.size(); }
 
  private:
   static constexpr size_t kInitialTable = 4096;  // Powers of two.
+  static constexpr size_t kMaxProbe = 32;
 
   // A zero-padded word; all zero: an empty entry.
   struct Key {
     __m128i part[kBlocks];
+  };
+  struct KeyLess {
+    bool operator()(const Key& a, const Key& b) const { return std::memcmp(&a, &b, sizeof(Key)) < 0; }
   };
 
   static Key PaddedKey(std::string_view word) {
@@ -77,31 +106,42 @@ class PaddedWordSet {
     return _mm_movemask_epi8(equal) == 0xFFFF;
   }
   static bool Empty(const Key& a) { return Same(a, Key{}); }
-  static uint64_t Hash(const Key& key) {
-    uint64_t h = 0;
-    for (size_t b = 0; b < kBlocks; ++b) {
-      uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(key.part[b]));
-      uint64_t hi = static_cast<uint64_t>(
-          _mm_cvtsi128_si64(_mm_unpackhi_epi64(key.part[b], key.part[b])));
-      h = (h ^ lo) * 0x9E3779B97F4A7C15ull ^ hi * 0xC2B2AE3D27D4EB4Full;
+
+  // The slot holding key, or the empty slot where it belongs, or nullptr
+  // when the window is full of other keys.
+  Key* Probe(const Key& key, uint64_t hash) {
+    size_t mask = table_.size() - 1;
+    size_t i = hash & mask;
+    for (size_t n = 0; n < kMaxProbe; ++n, i = (i + 1) & mask) {
+      if (Same(table_[i], key) || Empty(table_[i])) return &table_[i];
     }
-    return h ^ (h >> 29);
+    return nullptr;
   }
 
+  // Doubles the table; keys of the overflow set move in where they fit.
   void Grow() {
     std::vector<Key> old(table_.size() * 2, Key{});
     old.swap(table_);
-    size_t mask = table_.size() - 1;
+    std::set<Key, KeyLess> old_overflow;
+    old_overflow.swap(overflow_);
     for (const Key& key : old) {
-      if (Empty(key)) continue;
-      size_t i = Hash(key) & mask;
-      while (!Empty(table_[i])) i = (i + 1) & mask;
-      table_[i] = key;
+      if (!Empty(key)) Place(key);
+    }
+    for (const Key& key : old_overflow) Place(key);
+  }
+  void Place(const Key& key) {
+    Key* slot = Probe(key, hash_(key.part));
+    if (slot != nullptr) {
+      *slot = key;
+    } else {
+      overflow_.insert(key);
     }
   }
 
+  Hash hash_;
   std::vector<Key> cache_;
   std::vector<Key> table_;
+  std::set<Key, KeyLess> overflow_;
   size_t count_ = 0;
 };
 #endif
@@ -111,6 +151,16 @@ class SeenWords {
   // Words hold no NUL byte, and the 32 bytes from a word's start may be
   // read even when it is shorter.
   static constexpr size_t kReadable = 32;
+
+  // `seed` keys the hashes: a fresh random one for every run.
+  explicit SeenWords(uint64_t seed)
+      :
+#ifdef __SSE2__
+        short_words_(seed),
+        medium_words_(seed ^ 0x5157A1F0C3D2E1B4ull),
+#endif
+        long_words_(seed ^ 0x2B992DDFA23249D6ull) {
+  }
 
   // Adds word unless it was met before. Returns whether it is new.
   bool Insert(std::string_view word) {

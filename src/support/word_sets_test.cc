@@ -1,0 +1,112 @@
+// The word sets of the main loop: the same answers as a plain set, whatever
+// the hashes, including the worst case where every key has one hash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+
+#include "support/byte_set.h"
+#include "support/keyed_hash.h"
+#include "support/seen_words.h"
+
+namespace wortreg {
+namespace {
+
+// Every key in one place: the most a text written against a known key
+// could achieve.
+struct OneHash {
+  explicit OneHash(uint64_t) {}
+  uint64_t operator()(std::string_view) const { return 42; }
+#ifdef __SSE2__
+  template <size_t kBlocks>
+  uint64_t operator()(const __m128i (&)[kBlocks]) const { return 42; }
+#endif
+};
+
+// Distinct words of the given length.
+std::vector<std::string> Words(size_t count, size_t length, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::set<std::string> words;
+  while (words.size() < count) {
+    std::string word;
+    for (size_t i = 0; i < length; ++i) word += static_cast<char>('a' + random() % 26);
+    words.insert(word);
+  }
+  std::vector<std::string> out(words.begin(), words.end());
+  std::shuffle(out.begin(), out.end(), random);
+  return out;
+}
+
+// Inserts every word twice, interleaved: each is new exactly the first time.
+template <class Set>
+void ExpectEachWordNewOnce(Set& set, const std::vector<std::string>& words) {
+  // The sets may read 32 bytes from a word's start.
+  std::vector<std::string> padded;
+  for (const std::string& word : words) padded.push_back(word + std::string(32, '\0'));
+  auto view = [&](size_t i) { return std::string_view(padded[i].data(), words[i].size()); };
+  for (size_t i = 0; i < words.size(); ++i) {
+    ASSERT_TRUE(set.Insert(view(i))) << i;
+    if (i % 3 == 0) {
+      ASSERT_FALSE(set.Insert(view(i / 2))) << i;
+    }
+  }
+  for (size_t i = 0; i < words.size(); ++i) ASSERT_FALSE(set.Insert(view(i)));
+}
+
+TEST(WordSetsTest, AnswerAsAPlainSetWithTheKeyedHash) {
+  std::vector<std::string> words = Words(20000, 12, 1);
+  ByteSet bytes(123);
+  ExpectEachWordNewOnce(bytes, words);
+  EXPECT_EQ(bytes.Count(), words.size());
+  EXPECT_EQ(bytes.OverflowCount(), 0u);
+  for (size_t length : {5, 16, 17, 32, 33, 80}) {
+    SeenWords seen(length);
+    ExpectEachWordNewOnce(seen, Words(5000, length, static_cast<uint32_t>(length)));
+  }
+}
+
+TEST(WordSetsTest, AnswerAsAPlainSetWhenEveryKeyHasOneHash) {
+  std::vector<std::string> words = Words(3000, 12, 2);
+  BasicByteSet<OneHash> bytes(0);
+  ExpectEachWordNewOnce(bytes, words);
+  EXPECT_EQ(bytes.Count(), words.size());
+  EXPECT_GT(bytes.OverflowCount(), words.size() / 2);
+#ifdef __SSE2__
+  PaddedWordSet<1, 16, OneHash> padded(0);
+  ExpectEachWordNewOnce(padded, words);
+  EXPECT_GT(padded.OverflowCount(), words.size() / 2);
+  PaddedWordSet<2, 16, OneHash> padded_long(0);
+  ExpectEachWordNewOnce(padded_long, Words(3000, 30, 3));
+#endif
+}
+
+// The seed changes where keys go: a text cannot be written against all.
+TEST(KeyedHashTest, SeedsGiveDifferentHashes) {
+  int same = 0;
+  for (uint64_t seed = 1; seed < 100; ++seed) {
+    same += HashBytes(HashKey(seed), "collide") == HashBytes(HashKey(seed + 1), "collide");
+  }
+  EXPECT_EQ(same, 0);
+  EXPECT_NE(HashBytes(HashKey(5), "ab"), HashBytes(HashKey(5), std::string_view("ab\0", 3)));
+}
+
+#ifdef __SIZEOF_INT128__
+// The 32-bit build multiplies in halves; both ways give one product.
+TEST(KeyedHashTest, TheProductInHalvesIsTheFullProduct) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 100000; ++i) {
+    uint64_t a = random(), b = random();
+    if (i % 3 == 0) a |= 0xFFFFFFFF00000000ull;
+    if (i % 5 == 0) b = ~uint64_t{0};
+    __extension__ typedef unsigned __int128 Product;
+    Product full = static_cast<Product>(a) * b;
+    ASSERT_EQ(FoldedProductInHalves(a, b),
+              static_cast<uint64_t>(full) ^ static_cast<uint64_t>(full >> 64)) << a << " " << b;
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace wortreg
