@@ -45,6 +45,18 @@ void Put(std::string_view text) {
   platform::WriteConsole(out, n);
 }
 
+// Writes bytes of the user's (a name, a word) as they are: they are not
+// the program's code page 1252 text.
+void PutUserBytes(std::string_view bytes) { platform::WriteConsole(bytes.data(), bytes.size()); }
+
+// A failure's message: its own text as Put does, the user's bytes as they are.
+void PutMessage(const Exception& failure) {
+  std::string_view message = failure.Message();
+  Put(message.substr(0, failure.UserBegin()));
+  PutUserBytes(message.substr(failure.UserBegin(), failure.UserEnd() - failure.UserBegin()));
+  Put(message.substr(failure.UserEnd()));
+}
+
 // "Exception %s in Modul %s bei %p.\n%s%s", written piece by piece.
 void PutAfterStartupReport(const Exception& failure) {
   char position[9];
@@ -54,11 +66,11 @@ void PutAfterStartupReport(const Exception& failure) {
   Put("Exception ");
   Put(failure.ClassName());
   Put(" in Modul ");
-  Put(platform::ModuleName());
+  PutUserBytes(platform::ModuleName());
   Put(" bei ");
   Put(position);
   Put(".\n");
-  Put(message);
+  PutMessage(failure);
   if (!message.empty() && message.back() != '.') Put(".");
   Put("\r\n");
 }
@@ -86,7 +98,7 @@ void DiscardInputLine() {
 void StartupFailureReport(const Exception& failure) {
   Put("Fataler Fehler bei der Initialisierung:\r\n");
   Put("  ");
-  Put(failure.Message());
+  PutMessage(failure);
   Put("\r\n");
   Put("Dr\xFC" "cken Sie die Eingabetaste, um das Programm zu beenden\r\n");
   try {

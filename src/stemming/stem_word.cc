@@ -9,7 +9,7 @@ namespace wortreg {
 namespace {
 
 [[noreturn]] void RaiseEndless(std::string_view as_read) {
-  Raise<Exception>("Endlose Suffixersetzung bei Wort " + std::string(as_read));
+  Raise<Exception>("Endlose Suffixersetzung bei Wort ", as_read, "");
 }
 
 size_t LongestReplacement(const RuleSet& rules) {

@@ -5,19 +5,33 @@
 #ifndef WORTREG_SUPPORT_FAILURES_H_
 #define WORTREG_SUPPORT_FAILURES_H_
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace wortreg {
 
 class Exception {
  public:
+  // A message of the program's own text alone.
   explicit Exception(std::string message) : message_(std::move(message)) {}
+  // A message of the program's own text around bytes of the user's (a file
+  // name, a word): `before` + `user` + `after`.
+  Exception(std::string_view before, std::string_view user, std::string_view after)
+      : message_(std::string(before).append(user).append(after)),
+        user_begin_(before.size()),
+        user_end_(before.size() + user.size()) {}
   virtual ~Exception() = default;
 
   // The kind name shown in reports: the name of the most derived class.
   virtual const char* ClassName() const { return "Exception"; }
   const std::string& Message() const { return message_; }
+  // Where the user's bytes stand in Message(): [UserBegin(), UserEnd()),
+  // empty when it holds none. Reports show them as they are, never
+  // converted as the program's own text may be.
+  size_t UserBegin() const { return user_begin_; }
+  size_t UserEnd() const { return user_end_; }
 
   // Address of the instruction that raised the failure; null if unknown.
   const void* RaiseAddress() const { return raise_address_; }
@@ -25,6 +39,7 @@ class Exception {
 
  private:
   std::string message_;
+  size_t user_begin_ = 0, user_end_ = 0;
   const void* raise_address_ = nullptr;
 };
 

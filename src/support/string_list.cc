@@ -60,7 +60,7 @@ void TStringList::Sort() {
 void TStringList::LoadFromFile(const std::string& name) {
   platform::FileHandle file;
   if (platform::OpenForReading(name, &file) != 0) {
-    Raise<EFOpenError>("Datei " + name + " kann nicht ge\xF6" "ffnet werden");
+    Raise<EFOpenError>("Datei ", name, " kann nicht ge\xF6" "ffnet werden");
   }
   // Read to the end, whatever the size says: FIFOs, devices and /proc
   // files tell no size or a wrong one.
@@ -78,7 +78,7 @@ void TStringList::LoadFromFile(const std::string& name) {
   }
   platform::CloseFile(file);
   if (error != 0) {  // No entry from bytes that were not read.
-    Raise<EFOpenError>("Datei " + name + " kann nicht ge\xF6" "ffnet werden");
+    Raise<EFOpenError>("Datei ", name, " kann nicht ge\xF6" "ffnet werden");
   }
   content.resize(got);
   items_ = SplitLines(content);
@@ -102,7 +102,7 @@ void SaveTextToFile(const std::string& name, std::string_view text) {
     case platform::SaveFailure::kNone:
       return;
     case platform::SaveFailure::kCreate:
-      Raise<EFCreateError>("Datei " + name + " kann nicht erstellt werden");
+      Raise<EFCreateError>("Datei ", name, " kann nicht erstellt werden");
     case platform::SaveFailure::kWrite:
       Raise<EWriteError>("Stream-Write-Fehler");
   }

@@ -136,6 +136,21 @@ TEST_F(RunTest, ReportsAreUtf8OnlyOnAUtf8Terminal) {
   }
 }
 
+// The user's bytes in a message are shown as they are: a file name typed
+// on a UTF-8 terminal comes back as typed, while the program's own text
+// around it is converted.
+TEST_F(RunTest, UserBytesInReportsAreNeverConverted) {
+  SKIP_ON_WINDOWS();
+  Write("in.txt", "words");
+  const std::string name = "missingdir/\xC3\x9C" "bersicht.ndx";  // "Übersicht" in UTF-8.
+  Outcome outcome =
+      Run({"in.txt", name}, {.env = {"LC_ALL=de_DE.UTF-8"}, .terminal = true});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(MaskPosition(outcome.out),
+            "Exception EFCreateError in Modul wortreg bei XXXXXXXX.\nDatei " + name +
+                " kann nicht erstellt werden.\r\n");
+}
+
 TEST_F(RunTest, AnInputHeldByAWriterIsASharingViolation) {
   SKIP_ON_WINDOWS();
   Write("in.txt", "locked");
