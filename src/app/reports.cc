@@ -86,8 +86,12 @@ void DiscardInputLine() {
     if (got == 0 || c == '\n' || c == 0x1A) return;
     if (c == '\r') {
       // A terminal sends nothing more after the key; anything else may hold
-      // the LF of a CR LF pair.
-      if (!platform::ConsoleInputIsTerminal()) platform::ReadConsoleByte(&c, &got);
+      // the LF of a CR LF pair. Another byte belongs to what follows, and a
+      // file gets it back.
+      if (!platform::ConsoleInputIsTerminal() && platform::ReadConsoleByte(&c, &got) == 0 &&
+          got == 1 && c != '\n') {
+        platform::UnreadConsoleByte();
+      }
       return;
     }
   }

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "stemming/stem_word.h"
+#include "stemming/strip_suffix.h"
 #include "support/failures.h"
 #include "support/platform.h"
 #include "support/seen_words.h"
@@ -17,9 +18,13 @@ void InitRun(Run& run) {
 }
 
 void IndexNewWord(Run& run, std::string_view word) {
-  run.CurrentWord.assign(word);
   size_t position;
-  if (run.Rules.IgnoreList.Find(run.CurrentWord, &position)) return;
+  if (run.Rules.IgnoreList.Find(word, &position)) return;
+  if (RuleFor(run.Rules, word) == kNoRule) {  // Its own stem: no copy to strip.
+    run.IndexList.Add(word);
+    return;
+  }
+  run.CurrentWord.assign(word);
   StemWord(run.Rules, word, run.CurrentWord);
   run.IndexList.Add(run.CurrentWord);
 }
@@ -37,6 +42,7 @@ void MainLoop(Run& run) {
 
 void FinishRun(Run& run) {
   run.InputText.Close();
+  std::string().swap(run.CurrentWord);  // The last word may have been long.
   SaveTextToFile(run.Arguments[1], run.IndexList.Text());
 }
 

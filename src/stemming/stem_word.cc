@@ -30,15 +30,19 @@ bool GrownPastBound(const RuleSet& rules, std::string_view as_read, const std::s
 }  // namespace
 
 void StemWord(const RuleSet& rules, std::string_view as_read, std::string& word) {
-  // Brent: `checkpoint` is the word at the last checkpoint; checkpoints are
-  // taken after 1, 2, 4, 8, ... passes, so a cycle of any length is met
-  // again once the distance between checkpoints reaches its length.
-  std::string checkpoint = word;
+  // Brent: the word is compared with the one at the last checkpoint;
+  // checkpoints are taken after 1, 2, 4, 8, ... passes, so a cycle of any
+  // length is met again once the distance between checkpoints reaches its
+  // length. Until the first pass the checkpoint is the word as read, which
+  // needs no copy: most words take no pass or one.
+  std::string checkpoint;
+  std::string_view last = as_read;
   size_t distance = 1, since = 0;
   while (StripSuffix(rules, word)) {
-    if (word == checkpoint || GrownPastBound(rules, as_read, word)) RaiseEndless(as_read);
+    if (word == last || GrownPastBound(rules, as_read, word)) RaiseEndless(as_read);
     if (++since == distance) {
       checkpoint = word;
+      last = checkpoint;
       distance *= 2;
       since = 0;
     }

@@ -43,20 +43,24 @@ bool PatternMatches(std::string_view pattern, std::string_view stem) {
 
 }  // namespace
 
-bool StripSuffix(const RuleSet& rules, std::string& word) {
+size_t RuleFor(const RuleSet& rules, std::string_view word) {
   for (size_t i = 0; i < rules.EndList.Count(); ++i) {
     const std::string& ending = rules.EndList[i];
     if (ending.size() > word.size() || !word.ends_with(ending)) continue;
     std::string_view stem(word.data(), word.size() - ending.size());
     for (const std::string& pattern : rules.PrereqLists[i].Items()) {
-      if (PatternMatches(pattern, stem)) {
-        word.resize(stem.size());
-        word += rules.ReplaceList[i];
-        return true;
-      }
+      if (PatternMatches(pattern, stem)) return i;
     }
   }
-  return false;
+  return kNoRule;
+}
+
+bool StripSuffix(const RuleSet& rules, std::string& word) {
+  size_t rule = RuleFor(rules, word);
+  if (rule == kNoRule) return false;
+  word.resize(word.size() - rules.EndList[rule].size());
+  word += rules.ReplaceList[rule];
+  return true;
 }
 
 }  // namespace wortreg

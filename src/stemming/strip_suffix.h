@@ -2,7 +2,9 @@
 #ifndef WORTREG_STEMMING_STRIP_SUFFIX_H_
 #define WORTREG_STEMMING_STRIP_SUFFIX_H_
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "stemming/rule_set.h"
 
@@ -19,6 +21,10 @@ namespace wortreg {
 // matches, and a pattern longer than the bytes in front of the ending never
 // matches either, so a rule always leaves at least one byte of the word.
 bool StripSuffix(const RuleSet& rules, std::string& word);
+
+// The number of the rule StripSuffix would apply to `word`, or kNoRule.
+constexpr size_t kNoRule = static_cast<size_t>(-1);
+size_t RuleFor(const RuleSet& rules, std::string_view word);
 
 }  // namespace wortreg
 

@@ -1,14 +1,30 @@
 #include "support/index_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace wortreg {
 
 void TIndexList::Add(std::string_view stem) {
+  if (stem.size() > kLongEntry) {
+    AddLong(stem);
+    return;
+  }
   if (!equal_forms_.Insert(collator_->EqualityForm(stem, scratch_))) return;
   entries_.push_back({bytes_.size(), stem.size()});
   bytes_.append(stem);
+}
+
+// A long stem is kept once, in bytes_: its equals are found by comparing,
+// in an ordered set of the long entries.
+void TIndexList::AddLong(std::string_view stem) {
+  entries_.push_back({bytes_.size(), stem.size()});
+  bytes_.append(stem);
+  if (!long_entries_.insert(entries_.size() - 1).second) {
+    entries_.pop_back();
+    bytes_.resize(bytes_.size() - stem.size());
+  }
 }
 
 // Without sort keys: a stable sort by the comparison itself, so that of
@@ -30,7 +46,10 @@ std::vector<size_t> TIndexList::OrderByCompare() const {
 std::vector<size_t> TIndexList::Order() const {
   if (!collator_->HasSortKeys()) return OrderByCompare();
   // Each entry's sort key, and its first 8 bytes as a number: most
-  // comparisons are decided by these without touching the keys.
+  // comparisons are decided by these without touching the keys. A long
+  // entry has no key (a key is several times its size) and is compared
+  // with the collator, which orders exactly as the keys do.
+  constexpr size_t kNoKey = SIZE_MAX;
   struct Sortable {
     uint64_t prefix;
     size_t entry;
@@ -40,6 +59,10 @@ std::vector<size_t> TIndexList::Order() const {
   std::string keys;
   std::vector<Sortable> sortable(entries_.size());
   for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].length > kLongEntry) {
+      sortable[i] = {0, i, 0, kNoKey};
+      continue;
+    }
     size_t start = keys.size();
     collator_->AppendSortKey(At(i), keys);
     uint64_t prefix = 0;
@@ -51,6 +74,9 @@ std::vector<size_t> TIndexList::Order() const {
   }
   // No two keys are equal: equal keys would mean stems equal apart from case.
   std::sort(sortable.begin(), sortable.end(), [&](const Sortable& a, const Sortable& b) {
+    if (a.key_length == kNoKey || b.key_length == kNoKey) {
+      return collator_->Compare(At(a.entry), At(b.entry)) < 0;
+    }
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     int c = std::memcmp(keys.data() + a.key_offset, keys.data() + b.key_offset,
                         std::min(a.key_length, b.key_length));

@@ -4,6 +4,7 @@
 #define WORTREG_SUPPORT_INDEX_LIST_H_
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ class TIndexList {
  public:
   explicit TIndexList(const TextCollator& collator = UserCollator())
       : collator_(&collator), equal_forms_(platform::RandomSeed()) {}
+  // The set of long entries refers to its list.
+  TIndexList(const TIndexList&) = delete;
+  TIndexList& operator=(const TIndexList&) = delete;
 
   // Adds stem unless an equal one is there.
   void Add(std::string_view stem);
@@ -35,10 +39,14 @@ class TIndexList {
   std::string Text() const;
 
  private:
+  // Entries longer than this get no sort key; see Order().
+  static constexpr size_t kLongEntry = 4096;
+
   struct Entry {
     size_t offset;  // In bytes_.
     size_t length;
   };
+  void AddLong(std::string_view stem);
   std::vector<size_t> Order() const;  // Entry numbers in ascending order.
   std::vector<size_t> OrderByCompare() const;
   std::string_view At(size_t i) const {
@@ -46,7 +54,15 @@ class TIndexList {
   }
 
   const TextCollator* collator_;
-  ByteSet equal_forms_;  // The entries' equality forms.
+  ByteSet equal_forms_;  // The equality forms of the entries up to kLongEntry.
+  // Orders entry numbers by their stems; equal stems are one element.
+  struct LongLess {
+    const TIndexList* list;
+    bool operator()(size_t a, size_t b) const {
+      return list->collator_->Compare(list->At(a), list->At(b)) < 0;
+    }
+  };
+  std::set<size_t, LongLess> long_entries_{LongLess{this}};  // The longer ones.
   std::string scratch_;
   std::string bytes_;
   std::vector<Entry> entries_;  // In the order added.

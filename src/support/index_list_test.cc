@@ -20,6 +20,22 @@ TEST(IndexListTest, OfStemsEqualApartFromCaseTheFirstAddedStays) {
   EXPECT_EQ(TIndexList(root).Text(), "");
 }
 
+// Long stems are kept without sort keys and found equal by comparing; they
+// take their place among the short ones all the same.
+TEST(IndexListTest, LongStemsAreOrderedAndDeduplicatedAsShortOnes) {
+  TextCollator root("");
+  TIndexList index(root);
+  const std::string a(5000, 'a'), b(6000, 'b');
+  std::string a_upper = a;
+  a_upper[4999] = 'A';
+  for (const std::string& stem : {b, std::string("b"), a_upper, std::string("c"), a, b,
+                                  std::string(5000, 'a') + "b"}) {
+    index.Add(stem);
+  }
+  EXPECT_EQ(index.Items(),
+            (std::vector<std::string>{a_upper, a + "b", "b", b, "c"}));
+}
+
 // The same adds to a string list with the sorted flag on give the same
 // entries in the same order.
 TEST(IndexListTest, HoldsWhatASortedStringListHolds) {

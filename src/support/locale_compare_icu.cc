@@ -1,7 +1,9 @@
 #include "support/locale_compare.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uiter.h>
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <vector>
@@ -82,16 +84,81 @@ TextCollator::TextCollator(const std::string& locale) {
 
 TextCollator::~TextCollator() { ucol_close(collator_); }
 
+namespace {
+
+// A UCharIterator over code page 1252 bytes, giving each byte's lower-case
+// partner in UTF-16: long strings are collated without a decoded copy.
+int32_t IterGetIndex(UCharIterator* it, UCharIteratorOrigin origin) {
+  switch (origin) {
+    case UITER_CURRENT: return it->index;
+    case UITER_LIMIT:
+    case UITER_LENGTH: return it->length;
+    default: return 0;
+  }
+}
+int32_t IterMove(UCharIterator* it, int32_t delta, UCharIteratorOrigin origin) {
+  int64_t position = static_cast<int64_t>(IterGetIndex(it, origin)) + delta;
+  it->index = static_cast<int32_t>(std::clamp<int64_t>(position, 0, it->length));
+  return it->index;
+}
+UBool IterHasNext(UCharIterator* it) { return it->index < it->length; }
+UBool IterHasPrevious(UCharIterator* it) { return it->index > 0; }
+UChar32 IterAt(UCharIterator* it, int32_t i) {
+  return kFold[static_cast<const unsigned char*>(it->context)[i]];
+}
+UChar32 IterCurrent(UCharIterator* it) {
+  return it->index < it->length ? IterAt(it, it->index) : U_SENTINEL;
+}
+UChar32 IterNext(UCharIterator* it) {
+  return it->index < it->length ? IterAt(it, it->index++) : U_SENTINEL;
+}
+UChar32 IterPrevious(UCharIterator* it) {
+  return it->index > 0 ? IterAt(it, --it->index) : U_SENTINEL;
+}
+uint32_t IterGetState(const UCharIterator* it) { return static_cast<uint32_t>(it->index); }
+void IterSetState(UCharIterator* it, uint32_t state, UErrorCode* status) {
+  if (state > static_cast<uint32_t>(it->length)) {
+    *status = U_INDEX_OUTOFBOUNDS_ERROR;
+  } else {
+    it->index = static_cast<int32_t>(state);
+  }
+}
+
+UCharIterator BytesIterator(std::string_view bytes) {
+  UCharIterator it = {};
+  it.context = bytes.data();
+  it.length = it.limit = static_cast<int32_t>(bytes.size());
+  it.getIndex = IterGetIndex;
+  it.move = IterMove;
+  it.hasNext = IterHasNext;
+  it.hasPrevious = IterHasPrevious;
+  it.current = IterCurrent;
+  it.next = IterNext;
+  it.previous = IterPrevious;
+  it.getState = IterGetState;
+  it.setState = IterSetState;
+  return it;
+}
+
+// Strings up to this size are decoded into buffers on the stack.
+constexpr size_t kShortText = 256;
+
+}  // namespace
+
 int TextCollator::Compare(std::string_view a, std::string_view b) const {
-  // Reused between calls: one thread, and most words are short.
-  static thread_local std::vector<char16_t> left, right;
-  Decode(a, left);
-  Decode(b, right);
-  UCollationResult result =
-      ucol_strcoll(collator_, reinterpret_cast<const UChar*>(left.data()),
-                   static_cast<int32_t>(left.size()),
-                   reinterpret_cast<const UChar*>(right.data()),
-                   static_cast<int32_t>(right.size()));
+  if (a.size() <= kShortText && b.size() <= kShortText) {  // Nearly every call.
+    char16_t left[kShortText], right[kShortText];
+    for (size_t i = 0; i < a.size(); ++i) left[i] = kFold[static_cast<unsigned char>(a[i])];
+    for (size_t i = 0; i < b.size(); ++i) right[i] = kFold[static_cast<unsigned char>(b[i])];
+    return static_cast<int>(ucol_strcoll(collator_, reinterpret_cast<const UChar*>(left),
+                                         static_cast<int32_t>(a.size()),
+                                         reinterpret_cast<const UChar*>(right),
+                                         static_cast<int32_t>(b.size())));
+  }
+  UCharIterator left = BytesIterator(a), right = BytesIterator(b);
+  UErrorCode status = U_ZERO_ERROR;
+  UCollationResult result = ucol_strcollIter(collator_, &left, &right, &status);
+  CheckStatus(status);
   return static_cast<int>(result);
 }
 

@@ -69,6 +69,9 @@ void WriteConsole(const char* bytes, size_t length);
 
 // Reads one byte of standard input. *got == 0 means its end.
 int ReadConsoleByte(char* byte, size_t* got);
+// Gives the byte just read back to standard input where it can be sought
+// (a file); elsewhere it stays read.
+void UnreadConsoleByte();
 bool ConsoleInputIsTerminal();
 
 // True when standard output is a terminal that shows UTF-8.

@@ -292,6 +292,8 @@ int ReadConsoleByte(char* byte, size_t* got) {
   return ReadFile(0, byte, 1, got);
 }
 
+void UnreadConsoleByte() { lseek(0, -1, SEEK_CUR); }
+
 bool ConsoleInputIsTerminal() { return isatty(0) != 0; }
 
 bool ConsoleOutputIsUtf8() { return stdout_is_utf8; }

@@ -200,6 +200,11 @@ int ReadConsoleByte(char* byte, size_t* got) {
   return 0;
 }
 
+void UnreadConsoleByte() {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (GetFileType(in) == FILE_TYPE_DISK) SetFilePointer(in, -1, nullptr, FILE_CURRENT);
+}
+
 bool ConsoleInputIsTerminal() {
   return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_CHAR;
 }

@@ -5,6 +5,7 @@
 #ifndef WORTREG_TEXT_WORD_SCANNER_H_
 #define WORTREG_TEXT_WORD_SCANNER_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -174,6 +175,7 @@ void ScanWords(InputText& input, OnWords&& on_words) {
   std::vector<std::string_view> batch;  // The first batch_size entries count.
   size_t batch_size = 0;
   std::vector<char> carried;  // A word that runs on past the end of a buffer.
+  constexpr size_t kKeptCarry = size_t{1} << 20;  // More is freed once handed over.
   bool carrying = false;
   // The carried word is complete; it goes first into the batch.
   auto finish_carried = [&] {
@@ -200,6 +202,10 @@ void ScanWords(InputText& input, OnWords&& on_words) {
     const size_t length = maps.length;
     if (carrying) {
       size_t stop = NextBit<true>(maps.word_bytes, 0, length);
+      // Grown by a quarter at a time, with room for the readable bytes
+      // behind it: a huge word costs little more than its own size.
+      size_t needed = carried.size() + stop + kReadable;
+      if (needed > carried.capacity()) carried.reserve(std::max(needed, carried.capacity() / 4 * 5));
       carried.insert(carried.end(), data, data + stop);
       if (stop == length && !maps.end_mark) {
         input.Consume(pending.size());
@@ -225,6 +231,7 @@ void ScanWords(InputText& input, OnWords&& on_words) {
     }
     batch_size = n;
     hand_over();  // Before `carried` is reused: the batch may point into it.
+    if (carried.capacity() > kKeptCarry) std::vector<char>().swap(carried);
     if (runs_on) {
       carried.assign(data + starts[runs - 1], data + length);
       carrying = true;

@@ -67,6 +67,13 @@ TEST_F(LimitsTest, AWordOfAHundredMegabytes) {
   Outcome outcome = Run({"in.txt", "out.ndx"}, {.timeout_seconds = 120});
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(Read("out.ndx"), "x\r\n" + std::string(100u << 20, 'z') + "\r\n");
+#ifndef WORTREG_SANITIZED  // Its quarantine and shadow memory count as well.
+  // Held at most four times over, however the word travels: read across
+  // buffers, met, stemmed, indexed, sorted and written.
+  if (!OnWindows()) {
+    EXPECT_LT(outcome.peak_rss_kb, 4 * 100 * 1024 + 16 * 1024);
+  }
+#endif
 }
 
 TEST_F(LimitsTest, OnlySeparatorsAndEveryByteValue) {

@@ -151,6 +151,18 @@ TEST_F(RunTest, UserBytesInReportsAreNeverConverted) {
                 " kann nicht erstellt werden.\r\n");
 }
 
+// After a lone CR, the next byte of a file given as standard input is left
+// for whoever reads on.
+TEST_F(RunTest, TheLineAfterAStartupReportTakesNoMoreOfAFileThanItsLine) {
+  SKIP_ON_WINDOWS();
+  Write("answers.txt", "\rXYZ");
+  Outcome outcome = Run({"-c", "{ \"$0\" >/dev/null; head -c 3 >rest.txt; } <answers.txt",
+                         WORTREG_BINARY},
+                        {.binary = "/bin/sh"});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(Read("rest.txt"), "XYZ");
+}
+
 TEST_F(RunTest, AnInputHeldByAWriterIsASharingViolation) {
   SKIP_ON_WINDOWS();
   Write("in.txt", "locked");
