@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "e2e/e2e_fixture.h"
 
@@ -204,6 +206,55 @@ TEST_F(SaveRulesTest, AFileSizeLimitIsAWriteErrorThatKeepsTheOldIndex) {
   }
   EXPECT_EQ(Read("old.ndx"), "old index\r\n");
   EXPECT_EQ(dir().List(), (std::vector<std::string>{"big.txt", "in.txt", "old.ndx", "rules"}));
+}
+
+// Killed at every system call in turn (strace's fault injection, each
+// invocation of each call): the index is always the old one or the whole
+// new one. A file is left behind only by a kill in the moment between the
+// new file's temporary name and its rename over the old one: at the close
+// of the new file or at the rename itself.
+TEST_F(SaveRulesTest, AKillAtAnySystemCallLosesNoIndex) {
+  const char* strace = "/usr/bin/strace";
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "needs strace";
+#ifdef WORTREG_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own system calls would be counted";
+#endif
+  const std::string old_index = "old index\r\n", new_index = "alpha\r\nbeta\r\n";
+  Write("old.ndx", old_index);
+  if (Run({"-f", "-qq", "-o", Path("trace.txt"), WORTREG_BINARY, "in.txt", "old.ndx"},
+          {.binary = strace}).exit_code != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  std::map<std::string, int> calls;  // System call -> invocations.
+  std::istringstream trace(Read("trace.txt"));
+  for (std::string line; std::getline(trace, line);) {
+    size_t start = line.find_first_not_of("0123456789 ");
+    size_t paren = line.find('(', start);
+    if (start != std::string::npos && paren != std::string::npos) ++calls[line.substr(start, paren - start)];
+  }
+  ASSERT_GT(calls["rename"], 0);
+  std::set<std::string> leaving;  // The calls whose kill left a file behind.
+  int runs = 0;
+  for (const auto& [call, count] : calls) {
+    for (int k = 1; k <= count; ++k, ++runs) {
+      Write("old.ndx", old_index);
+      std::string inject = "inject=" + call + ":signal=KILL:when=" + std::to_string(k);
+      Run({"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e", inject, WORTREG_BINARY,
+           "in.txt", "old.ndx"},
+          {.binary = strace});
+      std::string index = Read("old.ndx");
+      EXPECT_TRUE(index == old_index || index == new_index) << call << " " << k << ": " << index;
+      for (const std::string& name : dir().List()) {
+        if (name.starts_with(".wortreg-")) {
+          leaving.insert(call);
+          unlink(Path(name).c_str());
+        }
+      }
+    }
+  }
+  std::erase_if(leaving, [](const std::string& call) { return call == "close" || call == "rename"; });
+  EXPECT_TRUE(leaving.empty()) << "a kill at " << *leaving.begin() << " left a file behind";
+  EXPECT_GT(runs, 50);
 }
 
 }  // namespace
