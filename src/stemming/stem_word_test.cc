@@ -87,9 +87,9 @@ TEST(StemWordTest, LongButFiniteStrippingsAreNoFailure) {
 // first loses 500 bytes, then goes round a cycle of 7 forms, c0 ... c6.
 TEST(StemWordTest, ACycleAfterALongApproachIsFound) {
   RuleSet rules = OneRule("z", "");
-  for (int i = 0; i < 7; ++i) {
-    rules.EndList.Add("c" + std::to_string(i));
-    rules.ReplaceList.Add("c" + std::to_string((i + 1) % 7));
+  for (char i = '0'; i < '7'; ++i) {
+    rules.EndList.Add(std::string{'c', i});
+    rules.ReplaceList.Add(std::string{'c', i == '6' ? '0' : static_cast<char>(i + 1)});
     rules.PrereqLists.emplace_back();
     rules.PrereqLists.back().Add("?");
   }

@@ -1,13 +1,16 @@
 // The Win32 platform layer: the calls and flags of the original platform,
 // and its own error codes (GetLastError), unmapped.
+#define _CRT_RAND_S  // rand_s from <stdlib.h>, before anything includes it.
+#include <stdlib.h>
+
 #include "support/platform.h"
 
-#define _CRT_RAND_S  // rand_s from <stdlib.h>.
-#include <stdlib.h>
 #include <windows.h>
 #undef WriteConsole  // The layer's own, not the console API's macro.
 
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "support/fault_seam.h"
@@ -69,51 +72,130 @@ SaveResult Failed(SaveFailure failure, DWORD error) {
   return {failure, static_cast<int>(error)};
 }
 
-// Writes the file in place, with the flags of the original program: read
-// and write access, no sharing, created anew or emptied.
-SaveResult WriteInPlace(const std::string& name, std::string_view data) {
-  HANDLE file = Create(name, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
-  if (file == INVALID_HANDLE_VALUE) return Failed(SaveFailure::kCreate, GetLastError());
-  DWORD error = WriteAll(file, data);
-  if (!Close(file) && error == 0) error = GetLastError();
-  if (error != 0) return Failed(SaveFailure::kWrite, error);
-  return {};
+bool FlushFaulty(HANDLE file, DWORD* error) {
+  DWORD fault;
+  if (Faulty(Operation::kFsync, &fault) && fault != 0) {
+    *error = fault;
+    return true;
+  }
+  if (!FlushFileBuffers(file)) {
+    *error = GetLastError();
+    return true;
+  }
+  return false;
 }
 
-// A disk file is written whole to a temporary file beside it, with the same
-// flags, and moved over the name only once it is complete, so a failure
-// leaves the old file as it was.
-SaveResult ReplaceWhole(const std::string& name, std::string_view data) {
-  // Named after this process, so that runs writing the same index at once
-  // never share one.
-  std::string temp = name + ".wortreg-" + std::to_string(GetCurrentProcessId()) + ".tmp";
-  HANDLE file = Create(temp, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
-  if (file == INVALID_HANDLE_VALUE) return Failed(SaveFailure::kCreate, GetLastError());
+// Writes data to a device or pipe (NUL, CON) where it stands.
+SaveResult WriteThrough(HANDLE file, std::string_view data) {
   DWORD error = WriteAll(file, data);
-  DWORD fault;
-  if (error == 0 && Faulty(Operation::kFsync, &fault) && fault != 0) error = fault;
-  if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
   if (!Close(file) && error == 0) error = GetLastError();
-  SaveFailure failure = SaveFailure::kWrite;
-  if (error == 0) {
-    bool moved;
-    if (Faulty(Operation::kRename, &fault) && fault != 0) {
-      moved = false;
-      SetLastError(fault);
-    } else {
-      moved = MoveFileExA(temp.c_str(), name.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    }
-    if (!moved) {
-      error = GetLastError();
-      failure = SaveFailure::kCreate;
-    }
+  return error == 0 ? SaveResult{} : Failed(SaveFailure::kWrite, error);
+}
+
+// Writes data over a disk file where it stands: its space is reserved
+// first, so a full disk leaves the old content whole; then the content is
+// written from the start and the file cut to its length.
+SaveResult OverwriteInPlace(HANDLE file, std::string_view data) {
+  DWORD error = 0;
+  LARGE_INTEGER size, start = {};
+  size.QuadPart = static_cast<LONGLONG>(data.size());
+  LARGE_INTEGER old_size;
+  if (GetFileSizeEx(file, &old_size) && old_size.QuadPart < size.QuadPart &&
+      (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN) || !SetEndOfFile(file))) {
+    error = GetLastError();
   }
+  if (error == 0 && !SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) error = GetLastError();
+  if (error == 0) error = WriteAll(file, data);
+  if (error == 0 && !SetEndOfFile(file)) error = GetLastError();
+  if (error == 0) FlushFaulty(file, &error);
+  if (!Close(file) && error == 0) error = GetLastError();
+  return error == 0 ? SaveResult{} : Failed(SaveFailure::kWrite, error);
+}
+
+// The name as the system resolves it: the full path, and the final path of
+// the open file (links followed), both without the \\?\ prefix.
+bool ReachedWithoutLinks(HANDLE file, const std::string& name) {
+  char final_path[MAX_PATH * 2], full_path[MAX_PATH * 2];
+  DWORD n = GetFinalPathNameByHandleA(file, final_path, sizeof(final_path), FILE_NAME_NORMALIZED);
+  DWORD m = GetFullPathNameA(name.c_str(), sizeof(full_path), full_path, nullptr);
+  if (n == 0 || n >= sizeof(final_path) || m == 0 || m >= sizeof(full_path)) return false;
+  const char* resolved = final_path;
+  if (std::strncmp(resolved, "\\\\?\\", 4) == 0) resolved += 4;
+  return lstrcmpiA(resolved, full_path) == 0;
+}
+
+// Whether a new file moved over this one changes nothing but its content:
+// one link, no link on the way to it, none of the attributes a new file
+// would not have.
+bool MoveKeepsIdentity(HANDLE file, const std::string& name) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info) || info.nNumberOfLinks != 1) return false;
+  constexpr DWORD kSpecial = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT |
+                             FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_ENCRYPTED;
+  return (info.dwFileAttributes & kSpecial) == 0 && ReachedWithoutLinks(file, name);
+}
+
+// A short name beside the file for the new content: the plain create
+// accepts a name near the path limit, so the new file's must not be longer.
+std::string TemporaryName(const std::string& name, int attempt) {
+  size_t slash = name.find_last_of("\\/:");
+  std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  char file[16];
+  std::snprintf(file, sizeof(file), "~wr%05lx.tmp",
+                (GetCurrentProcessId() * 31 + static_cast<DWORD>(attempt)) & 0xFFFFF);
+  return dir + file;
+}
+
+// Replaces the file by a new one moved over it; nothing where it cannot,
+// and the file is to be written in place instead, through `file` (the old
+// file, held without sharing; opened anew if the move needed it free).
+std::optional<SaveResult> ReplaceByMove(HANDLE& file, const std::string& name,
+                                        std::string_view data) {
+  std::string temp;
+  HANDLE fresh = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16 && fresh == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = TemporaryName(name, attempt);
+    if (temp.size() > name.size() && temp.size() >= MAX_PATH - 12) return std::nullopt;
+    fresh = Create(temp, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+    if (fresh == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return std::nullopt;
+  }
+  if (fresh == INVALID_HANDLE_VALUE) return std::nullopt;
+  DWORD error = WriteAll(fresh, data);
+  if (error == 0) FlushFaulty(fresh, &error);
+  if (!Close(fresh) && error == 0) error = GetLastError();
   if (error != 0) {
     DeleteFileA(temp.c_str());
-    return Failed(failure, error);
+    Close(file);
+    return Failed(SaveFailure::kWrite, error);
   }
-  return {};
+  Close(file);  // The move needs the old file free.
+  DWORD fault;
+  bool moved;
+  if (Faulty(Operation::kRename, &fault) && fault != 0) {
+    moved = false;
+    SetLastError(fault);
+  } else {
+    moved = MoveFileExA(temp.c_str(), name.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+  if (moved) return SaveResult{};
+  error = GetLastError();
+  DeleteFileA(temp.c_str());
+  // Moving over the file may be refused where writing it is allowed.
+  file = Create(name, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return Failed(SaveFailure::kCreate, error);
+  return std::nullopt;
+}
+
+// A new file, made by the open itself: written, or removed again.
+SaveResult FillNewFile(HANDLE file, const std::string& name, std::string_view data) {
+  DWORD error = WriteAll(file, data);
+  if (error == 0) FlushFaulty(file, &error);
+  if (!Close(file) && error == 0) error = GetLastError();
+  if (error == 0) return {};
+  DeleteFileA(name.c_str());
+  return Failed(SaveFailure::kWrite, error);
 }
 
 }  // namespace
@@ -176,12 +258,26 @@ int CloseFile(FileHandle file) {
   return Close(AsHandle(file)) ? 0 : static_cast<int>(GetLastError());
 }
 
+// The index is written only where the original program's create of it
+// would succeed (CreateFileA, GENERIC_READ | GENERIC_WRITE, no sharing,
+// CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL): the name is opened with the same
+// access and sharing, but not emptied by the open. A new file gets the
+// content and is removed on failure; a plain disk file reached without
+// links is replaced by a new file moved over it; anything else (links,
+// read-only, hidden or system files, devices such as NUL and CON) is
+// written in place, keeping the file and its attributes. (Windows refuses
+// the original create on a hidden or system file; Wine does not, and
+// neither does the program: it writes such a file in place.)
 SaveResult SaveFile(const std::string& name, std::string_view data) {
-  DWORD attributes = GetFileAttributesA(name.c_str());
-  bool disk_file = attributes == INVALID_FILE_ATTRIBUTES
-                       ? GetLastError() == ERROR_FILE_NOT_FOUND
-                       : (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  return disk_file ? ReplaceWhole(name, data) : WriteInPlace(name, data);
+  HANDLE file = Create(name, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
+  if (file == INVALID_HANDLE_VALUE) return Failed(SaveFailure::kCreate, GetLastError());
+  bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  if (GetFileType(file) != FILE_TYPE_DISK) return WriteThrough(file, data);
+  if (!existed) return FillNewFile(file, name, data);
+  if (MoveKeepsIdentity(file, name)) {
+    if (std::optional<SaveResult> result = ReplaceByMove(file, name, data)) return *result;
+  }
+  return OverwriteInPlace(file, data);
 }
 
 void WriteConsole(const char* bytes, size_t length) {
