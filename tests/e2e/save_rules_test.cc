@@ -157,6 +157,14 @@ TEST_F(SaveRulesTest, StandardOutputRedirectedToAFileIsWrittenAtItsPosition) {
       Shell("{ echo before; \"$W\" in.txt /dev/stdout </dev/null; echo after; } > log.txt");
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(Read("log.txt"), "before\nalpha\r\nbeta\r\nafter\n");
+  // Also for a user who could not open that file by its name: the stream
+  // was opened for them.
+  if (!CanBecomeNobody()) return;
+  Outcome nobody = Shell(std::string(kSetpriv) +
+                         " --reuid=65534 --regid=65534 --clear-groups \"$W\" in.txt /dev/stdout"
+                         " </dev/null >root.txt");
+  EXPECT_EQ(nobody.exit_code, 0);
+  EXPECT_EQ(Read("root.txt"), "alpha\r\nbeta\r\n");
 }
 
 // A name that denotes a stream closed at the start fails as its open would
@@ -255,6 +263,18 @@ TEST_F(SaveRulesTest, AKillAtAnySystemCallLosesNoIndex) {
   std::erase_if(leaving, [](const std::string& call) { return call == "close" || call == "rename"; });
   EXPECT_TRUE(leaving.empty()) << "a kill at " << *leaving.begin() << " left a file behind";
   EXPECT_GT(runs, 50);
+
+  // A catchable signal in that moment waits until the save is done.
+  for (const char* signal : {"USR1", "ALRM", "TERM", "INT", "HUP"}) {
+    Write("old.ndx", old_index);
+    Outcome outcome = Run({"-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                           std::string("inject=rename:signal=") + signal, WORTREG_BINARY, "in.txt",
+                           "old.ndx"},
+                          {.binary = strace});
+    EXPECT_EQ(Read("old.ndx"), new_index) << signal;
+    EXPECT_EQ(dir().List(), (std::vector<std::string>{"in.txt", "old.ndx", "rules", "trace.txt"}))
+        << signal;
+  }
 }
 
 }  // namespace
