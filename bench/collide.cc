@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "support/byte_set.h"
-#include "support/seen_words.h"
+#include "index/byte_set.h"
+#include "index/seen_words.h"
 
 namespace {
 

@@ -4,51 +4,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/run.h"
 #include "fuzz/fuzz_input.h"
-#include "stemming/stem_word.h"
-#include "support/failures.h"
-#include "text/read_word.h"
-
-namespace {
-
-std::string Plain(const std::string& path, const wortreg::RuleSet& rules) {
-  wortreg::InputText input(64);
-  input.Open(path);
-  wortreg::TStringList index;
-  index.SetSorted(true);
-  std::string word;
-  for (wortreg::ReadWord(input, word); !word.empty(); wortreg::ReadWord(input, word)) {
-    size_t position;
-    if (rules.IgnoreList.Find(word, &position)) continue;
-    wortreg::StemWord(rules, word);
-    index.Add(word);
-  }
-  return index.Text();
-}
-
-std::string Program(const std::string& path, const wortreg::RuleSet& rules) {
-  wortreg::Run run;
-  run.Rules = rules;
-  run.InputText.Open(path);
-  wortreg::MainLoop(run);
-  return run.IndexList.Text();
-}
-
-template <class Way>
-std::string Outcome(Way way, const std::string& path, const wortreg::RuleSet& rules) {
-  try {
-    return way(path, rules);
-  } catch (const wortreg::Exception& failure) {
-    return "failure: " + failure.Message();
-  }
-}
-
-}  // namespace
+#include "reference_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wortreg::fuzz::FuzzReader reader(data, size);
   wortreg::RuleSet rules;
+  rules.IgnoreList = wortreg::TStringList(wortreg::testing::RootCollator().Order());
   for (size_t n = reader.Byte() % 5; n > 0; --n) {
     rules.EndList.Add(reader.Piece('\n'));
     rules.ReplaceList.Add(reader.Piece('\n'));
@@ -58,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t n = reader.Byte() % 5; n > 0; --n) rules.IgnoreList.Add(reader.Piece('\n'));
   rules.IgnoreList.Sort();
   wortreg::fuzz::MemoryFile text(reader.Rest());
-  if (Outcome(&Program, text.path(), rules) != Outcome(&Plain, text.path(), rules)) std::abort();
+  if (wortreg::testing::ProgramIndex(text.path(), rules) !=
+      wortreg::testing::ReferenceIndex(text.path(), rules)) {
+    std::abort();
+  }
   return 0;
 }

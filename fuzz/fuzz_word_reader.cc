@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wortreg::fuzz::MemoryFile file(text);
   std::vector<std::string> expected = ModelWords(text);
 
-  wortreg::InputText plain(buffer_size);
+  wortreg::BufferedInput plain(buffer_size);
   plain.Open(file.path());
   std::vector<std::string> read;
   std::string word;
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plain.Close();
   if (read != expected) std::abort();
 
-  wortreg::InputText fast(buffer_size);
+  wortreg::BufferedInput fast(buffer_size);
   fast.Open(file.path());
   std::vector<std::string> scanned;
   wortreg::ScanWords(fast, [&](std::span<const std::string_view> batch) {

@@ -6,14 +6,18 @@
 #include <iostream>
 #include <string>
 
+#include "platform/locale_compare.h"
+#include "platform/platform.h"
 #include "stemming/rule_set.h"
 #include "stemming/stem_word.h"
 #include "support/failures.h"
 
 int main() {
+  // The stop words are looked up in the user's collation, as by the program.
+  const wortreg::TextCollator collator(wortreg::platform::CollationLocale());
   wortreg::RuleSet rules;
   try {
-    wortreg::LoadRuleSet(rules);
+    wortreg::LoadRuleSet(rules, collator);
   } catch (const wortreg::Exception& failure) {
     std::cerr << failure.Message() << "\n";
     return 1;

@@ -1,7 +1,7 @@
 #include "app/arguments.h"
 
 #include "app/command_line.h"
-#include "support/platform.h"
+#include "platform/platform.h"
 
 namespace wortreg {
 

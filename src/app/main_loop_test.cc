@@ -6,48 +6,12 @@
 
 #include <random>
 
-#include "app/run.h"
-#include "stemming/stem_word.h"
-#include "stemming/strip_suffix.h"
-#include "support/failures.h"
+#include "reference_index.h"
+#include "stemming/rule_set.h"
 #include "test_files.h"
-#include "text/read_word.h"
 
 namespace wortreg {
 namespace {
-
-std::string PlainIndex(const std::string& path, const RuleSet& rules) {
-  InputText input(7);
-  input.Open(path);
-  TStringList index;
-  index.SetSorted(true);
-  std::string word;
-  for (ReadWord(input, word); !word.empty(); ReadWord(input, word)) {
-    size_t position;
-    if (rules.IgnoreList.Find(word, &position)) continue;
-    StemWord(rules, word);
-    index.Add(word);
-  }
-  return index.Text();
-}
-
-std::string ProgramIndex(const std::string& path, const RuleSet& rules) {
-  Run run;
-  run.Rules = rules;
-  run.InputText.Open(path);
-  MainLoop(run);
-  return run.IndexList.Text();
-}
-
-// The outcome of one way: the index text, or the failure's message.
-template <class Way>
-std::string Outcome(Way way, const std::string& path, const RuleSet& rules) {
-  try {
-    return way(path, rules);
-  } catch (const Exception& failure) {
-    return std::string("failure: ") + failure.Message();
-  }
-}
 
 class Random {
  public:
@@ -65,6 +29,7 @@ class Random {
 
 RuleSet RandomRules(Random& random) {
   RuleSet rules;
+  rules.IgnoreList = TStringList(testing::RootCollator().Order());
   size_t n = random.Below(8);
   for (size_t i = 0; i < n; ++i) {
     // Endings x and z with one-letter replacements in either case make
@@ -92,8 +57,8 @@ TEST(MainLoopTest, GivesWhatThePlainAlgorithmsGive) {
     RuleSet rules = RandomRules(random);
     std::string text = random.From("aAeEnNsStTyYxz'  .\n\x1A\xE4", 400);
     testing::WriteFile(dir / "text.txt", text);
-    std::string plain = Outcome(&PlainIndex, dir / "text.txt", rules);
-    ASSERT_EQ(Outcome(&ProgramIndex, dir / "text.txt", rules), plain)
+    std::string plain = testing::ReferenceIndex(dir / "text.txt", rules);
+    ASSERT_EQ(testing::ProgramIndex(dir / "text.txt", rules), plain)
         << "round " << round << ", text " << ::testing::PrintToString(text);
     failures += plain.starts_with("failure: ");
   }

@@ -7,7 +7,7 @@
 #include "app/reports.h"
 #include "app/run.h"
 #include "support/failures.h"
-#include "support/platform.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void RunProgram(int argc, char** argv) {
   Run* run = nullptr;
   RunPhase(
       [&] {
-        run = new Run;
+        run = new Run(platform::CollationLocale());
         run->Arguments = CollectArguments(argc, argv);
         InitRun(*run);
       },

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "support/platform.h"
+#include "platform/platform.h"
 
 namespace wortreg {
 namespace {

@@ -3,8 +3,8 @@
 #include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
 #include "support/failures.h"
-#include "support/platform.h"
-#include "support/seen_words.h"
+#include "platform/platform.h"
+#include "index/seen_words.h"
 #include "text/word_scanner.h"
 
 namespace wortreg {
@@ -14,7 +14,7 @@ void InitRun(Run& run) {
     Raise<Exception>("Aufruf: wortreg text.txt ausgabe.ndx, oder \xFC" "ber wortreg.bat");
   }
   run.InputText.Open(run.Arguments[0]);
-  LoadRuleSet(run.Rules);
+  LoadRuleSet(run.Rules, run.Collator);
 }
 
 void IndexNewWord(Run& run, std::string_view word) {

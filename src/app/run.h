@@ -6,17 +6,23 @@
 #include <vector>
 
 #include "stemming/rule_set.h"
-#include "support/index_list.h"
+#include "index/index_list.h"
+#include "platform/locale_compare.h"
 #include "support/string_list.h"
-#include "text/input_text.h"
+#include "text/buffered_input.h"
 
 namespace wortreg {
 
 // The program-wide state of a run. Created at start-up and kept until the
 // process ends.
 struct Run {
+  // `locale` names the collation of the stop words and the index (an ICU
+  // locale id; "" the root locale). Made once, at start-up.
+  explicit Run(const std::string& locale) : Collator(locale), IndexList(Collator) {}
+
   std::vector<std::string> Arguments;  // Behind the program's name.
-  wortreg::InputText InputText;
+  TextCollator Collator;               // LocaleCompareText.
+  BufferedInput InputText;             // Open from start-up to the end of the main loop.
   std::string CurrentWord;
   RuleSet Rules;
   TIndexList IndexList;

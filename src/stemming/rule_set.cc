@@ -3,7 +3,7 @@
 #include <string>
 
 #include "support/failures.h"
-#include "support/platform.h"
+#include "platform/platform.h"
 
 namespace wortreg {
 namespace {
@@ -15,7 +15,7 @@ std::string RuleFile(const std::string& file) {
 
 }  // namespace
 
-void LoadRuleSet(RuleSet& rules) {
+void LoadRuleSet(RuleSet& rules, const TextCollator& collator) {
   rules.EndList.LoadFromFile(RuleFile("end.txt"));
   rules.ReplaceList.LoadFromFile(RuleFile("replace.txt"));
   if (rules.EndList.Count() != rules.ReplaceList.Count()) {
@@ -27,6 +27,7 @@ void LoadRuleSet(RuleSet& rules) {
     rules.PrereqLists[i].LoadFromFile(RuleFile("prereq" + std::to_string(i) + ".txt"));
     if (rules.PrereqLists[i].Count() == 0) Raise<Exception>("Leere Voraussetzungsdatei");
   }
+  rules.IgnoreList = TStringList(collator.Order());
   rules.IgnoreList.LoadFromFile(RuleFile("ignore.txt"));
   rules.IgnoreList.Sort();
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/locale_compare.h"
 #include "support/string_list.h"
 
 namespace wortreg {
@@ -22,9 +23,10 @@ struct RuleSet {
 
 // Loads the rule set from rules/ below the current directory, file by file
 // in a fixed order; the first failure raises, and no later file is opened.
-// Raises EFOpenError for a file that cannot be read, Exception for counts
+// The stop words are ordered and searched by `collator`, which must outlive
+// the set. Raises EFOpenError for a file that cannot be read, Exception for counts
 // that differ or a prerequisite file without a line.
-void LoadRuleSet(RuleSet& rules);
+void LoadRuleSet(RuleSet& rules, const TextCollator& collator);
 
 }  // namespace wortreg
 

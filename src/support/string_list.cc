@@ -1,16 +1,18 @@
 #include "support/string_list.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "support/failures.h"
 #include "support/line_split.h"
-#include "support/locale_compare.h"
-#include "support/platform.h"
+#include "platform/platform.h"
 
 namespace wortreg {
 
-TStringList::TStringList(CompareFunction compare)
-    : compare_(compare != nullptr ? compare : &LocaleCompareText) {}
+TStringList::TStringList(TextOrder order)
+    : compare_(order ? std::move(order) : [](std::string_view a, std::string_view b) {
+        return a.compare(b);
+      }) {}
 
 void TStringList::SetSorted(bool sorted) {
   if (sorted && !sorted_) Sort();

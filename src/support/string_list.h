@@ -4,6 +4,7 @@
 #define WORTREG_SUPPORT_STRING_LIST_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,13 +12,14 @@
 namespace wortreg {
 
 // Compares two strings: negative, zero or positive.
-using CompareFunction = int (*)(std::string_view, std::string_view);
+using TextOrder = std::function<int(std::string_view, std::string_view)>;
 
 class TStringList {
  public:
-  // The list orders and searches by `compare`, LocaleCompareText unless a
-  // test says otherwise. Duplicates are always ignored on a sorted add.
-  explicit TStringList(CompareFunction compare = nullptr);
+  // The list orders and searches by `order`; a list made without one (a
+  // list of rule lines, never ordered) orders by bytes. Duplicates are
+  // always ignored on a sorted add.
+  explicit TStringList(TextOrder order = {});
 
   size_t Count() const { return items_.size(); }
   const std::string& operator[](size_t i) const { return items_[i]; }
@@ -51,7 +53,7 @@ class TStringList {
  private:
   std::vector<std::string> items_;
   bool sorted_ = false;
-  CompareFunction compare_;
+  TextOrder compare_;
 };
 
 // Makes the named file hold exactly `text`; `name` is what messages show.

@@ -33,7 +33,7 @@ constexpr ByteTables kTables = MakeTables();
 ByteClass KindOf(char c) { return kTables.kind[static_cast<unsigned char>(c)]; }
 
 // Skips to the first letter. False at the end of the input.
-bool SkipToLetter(InputText& input) {
+bool SkipToLetter(BufferedInput& input) {
   for (;;) {
     std::string_view pending = input.Pending();
     if (pending.empty()) return false;
@@ -52,7 +52,7 @@ bool SkipToLetter(InputText& input) {
 
 }  // namespace
 
-void ReadWord(InputText& input, std::string& word) {
+void ReadWord(BufferedInput& input, std::string& word) {
   word.clear();
   if (!SkipToLetter(input)) return;
   // The word runs over letters and apostrophes, across buffer refills.

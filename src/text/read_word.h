@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "text/input_text.h"
+#include "text/buffered_input.h"
 
 namespace wortreg {
 
 // Replaces `word` by the next word of `input`, lower-cased (A-Z only), or by
 // the empty string when no word is left. Consumes the separator that ends
 // the word. Raises EInOutError when reading fails; the word begun is lost.
-void ReadWord(InputText& input, std::string& word);
+void ReadWord(BufferedInput& input, std::string& word);
 
 }  // namespace wortreg
 

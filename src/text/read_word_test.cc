@@ -15,7 +15,7 @@ using Words = std::vector<std::string>;
 Words ReadAll(const std::string& content, size_t buffer_size) {
   testing::TempDir dir;
   testing::WriteFile(dir / "text.txt", content);
-  InputText input(buffer_size);
+  BufferedInput input(buffer_size);
   input.Open(dir / "text.txt");
   Words words;
   std::string word = "stale";
@@ -26,7 +26,7 @@ Words ReadAll(const std::string& content, size_t buffer_size) {
   return words;
 }
 
-constexpr size_t kBufferSizes[] = {1, 7, 128, InputText::kDefaultBufferSize};
+constexpr size_t kBufferSizes[] = {1, 7, 128, BufferedInput::kDefaultBufferSize};
 
 TEST(ReadWordTest, WordsOfTheTableForEveryBufferSize) {
   using namespace std::string_literals;
@@ -89,7 +89,7 @@ TEST(InputTextTest, OpenFailuresAreInOutErrors) {
     int code;
   } cases[] = {{dir / "missing.txt", 2}, {dir / "no/missing.txt", 3}, {dir.path(), 5}};
   for (const Case& c : cases) {
-    InputText input;
+    BufferedInput input;
     try {
       input.Open(c.name);
       FAIL() << c.name;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/input_text.h"
+#include "text/buffered_input.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -23,7 +23,7 @@ namespace scanner_internal {
 constexpr size_t kBlock = 16;
 // Bytes from a word's start that the consumer may read.
 constexpr size_t kReadable = 32;
-static_assert(64 <= InputText::kPadding && kReadable <= InputText::kPadding);
+static_assert(64 <= BufferedInput::kPadding && kReadable <= BufferedInput::kPadding);
 
 // The classes of a buffer's bytes as bitmaps, bit i of word i / 64 for
 // byte i, so that finding a word takes two bit searches instead of a test
@@ -168,7 +168,7 @@ inline size_t FindRuns(const std::vector<uint64_t>& bits, uint32_t* starts, uint
 // shorter. Read failures raise EInOutError, as ReadWord's do; words not yet
 // handed over then are lost.
 template <class OnWords>
-void ScanWords(InputText& input, OnWords&& on_words) {
+void ScanWords(BufferedInput& input, OnWords&& on_words) {
   using namespace scanner_internal;
   ByteMaps maps;
   std::vector<uint32_t> starts, lasts;

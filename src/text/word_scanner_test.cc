@@ -13,7 +13,7 @@ namespace {
 using Words = std::vector<std::string>;
 
 Words ByReadWord(const std::string& path, size_t buffer_size) {
-  InputText input(buffer_size);
+  BufferedInput input(buffer_size);
   input.Open(path);
   Words words;
   std::string word;
@@ -22,7 +22,7 @@ Words ByReadWord(const std::string& path, size_t buffer_size) {
 }
 
 Words ByScanWords(const std::string& path, size_t buffer_size) {
-  InputText input(buffer_size);
+  BufferedInput input(buffer_size);
   input.Open(path);
   Words words;
   ScanWords(input, [&](std::span<const std::string_view> batch) {
@@ -61,7 +61,7 @@ std::string RandomText(std::mt19937& rng, size_t length) {
 TEST(ScanWordsTest, YieldsWhatReadWordYields) {
   std::mt19937 rng(20261212);
   testing::TempDir dir;
-  const size_t kSizes[] = {1, 7, 16, 63, 64, 65, 128, 4096, InputText::kDefaultBufferSize};
+  const size_t kSizes[] = {1, 7, 16, 63, 64, 65, 128, 4096, BufferedInput::kDefaultBufferSize};
   for (int round = 0; round < 300; ++round) {
     std::string text = RandomText(rng, static_cast<size_t>(round * 37 % 3000));
     testing::WriteFile(dir / "text.txt", text);

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "support/platform.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   using wortreg::platform::Operation;

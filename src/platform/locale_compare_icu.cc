@@ -1,4 +1,4 @@
-#include "support/locale_compare.h"
+#include "platform/locale_compare.h"
 
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "support/platform.h"
+#include "platform/platform.h"
 
 namespace wortreg {
 namespace {
@@ -198,15 +198,6 @@ std::string_view TextCollator::EqualityForm(std::string_view text, std::string& 
   scratch.assign(text);
   for (char& c : scratch) c = static_cast<char>(kFoldBytes[static_cast<unsigned char>(c)]);
   return scratch;
-}
-
-const TextCollator& UserCollator() {
-  static const TextCollator collator(platform::CollationLocale());
-  return collator;
-}
-
-int LocaleCompareText(std::string_view a, std::string_view b) {
-  return UserCollator().Compare(a, b);
 }
 
 }  // namespace wortreg

@@ -3,7 +3,7 @@
 #define _CRT_RAND_S  // rand_s from <stdlib.h>, before anything includes it.
 #include <stdlib.h>
 
-#include "support/platform.h"
+#include "platform/platform.h"
 
 #include <windows.h>
 #undef WriteConsole  // The layer's own, not the console API's macro.
@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "support/fault_seam.h"
+#include "platform/fault_seam.h"
 
 namespace wortreg::platform {
 namespace {

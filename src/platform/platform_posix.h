@@ -1,7 +1,7 @@
 // Parts of the POSIX platform layer shared by its files and reached by its
 // tests.
-#ifndef WORTREG_SUPPORT_PLATFORM_POSIX_H_
-#define WORTREG_SUPPORT_PLATFORM_POSIX_H_
+#ifndef WORTREG_PLATFORM_PLATFORM_POSIX_H_
+#define WORTREG_PLATFORM_PLATFORM_POSIX_H_
 
 #include <sys/types.h>
 
@@ -42,4 +42,4 @@ bool StreamWasClosed(int fd);
 
 }  // namespace wortreg::platform
 
-#endif  // WORTREG_SUPPORT_PLATFORM_POSIX_H_
+#endif  // WORTREG_PLATFORM_PLATFORM_POSIX_H_

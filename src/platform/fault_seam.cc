@@ -1,4 +1,4 @@
-#include "support/fault_seam.h"
+#include "platform/fault_seam.h"
 
 namespace wortreg::platform {
 namespace {

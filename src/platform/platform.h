@@ -5,8 +5,8 @@
 // Calls that can fail return 0 on success or a Windows system error code
 // (2 file not found, 3 path not found, 5 access denied, 32 sharing
 // violation, ...), which is what the program's messages are made from.
-#ifndef WORTREG_SUPPORT_PLATFORM_H_
-#define WORTREG_SUPPORT_PLATFORM_H_
+#ifndef WORTREG_PLATFORM_PLATFORM_H_
+#define WORTREG_PLATFORM_PLATFORM_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -104,4 +104,4 @@ void InjectFault(Operation operation, int nth, int error);
 
 }  // namespace wortreg::platform
 
-#endif  // WORTREG_SUPPORT_PLATFORM_H_
+#endif  // WORTREG_PLATFORM_PLATFORM_H_

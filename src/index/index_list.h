@@ -1,7 +1,7 @@
 // TIndexList: the distinct stems of a run, written out in LocaleCompareText
 // order.
-#ifndef WORTREG_SUPPORT_INDEX_LIST_H_
-#define WORTREG_SUPPORT_INDEX_LIST_H_
+#ifndef WORTREG_INDEX_INDEX_LIST_H_
+#define WORTREG_INDEX_INDEX_LIST_H_
 
 #include <cstddef>
 #include <set>
@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "support/byte_set.h"
-#include "support/locale_compare.h"
-#include "support/platform.h"
+#include "index/byte_set.h"
+#include "platform/locale_compare.h"
+#include "platform/platform.h"
 
 namespace wortreg {
 
@@ -23,7 +23,7 @@ namespace wortreg {
 // asked.
 class TIndexList {
  public:
-  explicit TIndexList(const TextCollator& collator = UserCollator())
+  explicit TIndexList(const TextCollator& collator)
       : collator_(&collator), equal_forms_(platform::RandomSeed()) {}
   // The set of long entries refers to its list.
   TIndexList(const TIndexList&) = delete;
@@ -70,4 +70,4 @@ class TIndexList {
 
 }  // namespace wortreg
 
-#endif  // WORTREG_SUPPORT_INDEX_LIST_H_
+#endif  // WORTREG_INDEX_INDEX_LIST_H_

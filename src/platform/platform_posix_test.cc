@@ -1,5 +1,5 @@
-#include "support/platform.h"
-#include "support/platform_posix.h"
+#include "platform/platform.h"
+#include "platform/platform_posix.h"
 
 #include <errno.h>
 #include <fcntl.h>

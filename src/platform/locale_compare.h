@@ -1,11 +1,13 @@
 // Locale-aware comparison of code page 1252 byte strings, letter case
 // ignored. One comparison orders and searches both the stop-word list and
 // the index, and decides which stems are the same.
-#ifndef WORTREG_SUPPORT_LOCALE_COMPARE_H_
-#define WORTREG_SUPPORT_LOCALE_COMPARE_H_
+#ifndef WORTREG_PLATFORM_LOCALE_COMPARE_H_
+#define WORTREG_PLATFORM_LOCALE_COMPARE_H_
 
 #include <string>
 #include <string_view>
+
+#include "support/string_list.h"
 
 struct UCollator;
 
@@ -28,8 +30,14 @@ class TextCollator {
   TextCollator(const TextCollator&) = delete;
   TextCollator& operator=(const TextCollator&) = delete;
 
-  // Negative, zero or positive as a sorts before, with or after b.
+  // LocaleCompareText: negative, zero or positive as a sorts before, with
+  // or after b.
   int Compare(std::string_view a, std::string_view b) const;
+
+  // Compare as a TextOrder for the string lists; valid while this lives.
+  TextOrder Order() const {
+    return [this](std::string_view a, std::string_view b) { return Compare(a, b); };
+  }
 
   // Whether AppendSortKey may be used; where not (Windows), orders are made
   // with Compare.
@@ -52,12 +60,6 @@ class TextCollator {
 #endif
 };
 
-// The collator of the user's locale, opened on first use.
-const TextCollator& UserCollator();
-
-// Compares by the user's locale: negative, zero or positive.
-int LocaleCompareText(std::string_view a, std::string_view b);
-
 }  // namespace wortreg
 
-#endif  // WORTREG_SUPPORT_LOCALE_COMPARE_H_
+#endif  // WORTREG_PLATFORM_LOCALE_COMPARE_H_

@@ -2,8 +2,8 @@
 // bytes. Made for the per-word hot path: a lookup of a present key costs one
 // hash of its bytes, usually one probe and one memcmp, and never more than
 // a bounded probe and a logarithmic search.
-#ifndef WORTREG_SUPPORT_BYTE_SET_H_
-#define WORTREG_SUPPORT_BYTE_SET_H_
+#ifndef WORTREG_INDEX_BYTE_SET_H_
+#define WORTREG_INDEX_BYTE_SET_H_
 
 #include <cstdint>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/keyed_hash.h"
+#include "index/keyed_hash.h"
 
 namespace wortreg {
 
@@ -145,4 +145,4 @@ using ByteSet = BasicByteSet<>;
 
 }  // namespace wortreg
 
-#endif  // WORTREG_SUPPORT_BYTE_SET_H_
+#endif  // WORTREG_INDEX_BYTE_SET_H_

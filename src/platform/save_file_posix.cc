@@ -37,8 +37,8 @@
 #include <optional>
 #include <random>
 
-#include "support/platform.h"
-#include "support/platform_posix.h"
+#include "platform/platform.h"
+#include "platform/platform_posix.h"
 
 namespace wortreg::platform {
 namespace {

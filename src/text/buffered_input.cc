@@ -1,31 +1,31 @@
-#include "text/input_text.h"
+#include "text/buffered_input.h"
 
 #include "support/failures.h"
 
 namespace wortreg {
 
-InputText::InputText(size_t buffer_size)
+BufferedInput::BufferedInput(size_t buffer_size)
     : buffer_(buffer_size + kPadding), capacity_(buffer_size) {}
 
-InputText::~InputText() {
+BufferedInput::~BufferedInput() {
   if (file_ != platform::kNoFile) platform::CloseFile(file_);
 }
 
-void InputText::Open(const std::string& name) {
+void BufferedInput::Open(const std::string& name) {
   int error = platform::OpenForReading(name, &file_);
   if (error != 0) Raise<EInOutError>(error);
   position_ = length_ = 0;
   at_end_ = false;
 }
 
-void InputText::Close() {
+void BufferedInput::Close() {
   platform::FileHandle file = file_;
   file_ = platform::kNoFile;
   int error = platform::CloseFile(file);
   if (error != 0) Raise<EInOutError>(error);
 }
 
-void InputText::Refill() {
+void BufferedInput::Refill() {
   size_t got = 0;
   int error = platform::ReadFile(file_, buffer_.data(), capacity_, &got);
   if (error != 0) Raise<EInOutError>(error);

@@ -1,9 +1,9 @@
 // The bookkeeping of the platform layer's fault seam (InjectFault), shared
 // by the POSIX and the Win32 layer.
-#ifndef WORTREG_SUPPORT_FAULT_SEAM_H_
-#define WORTREG_SUPPORT_FAULT_SEAM_H_
+#ifndef WORTREG_PLATFORM_FAULT_SEAM_H_
+#define WORTREG_PLATFORM_FAULT_SEAM_H_
 
-#include "support/platform.h"
+#include "platform/platform.h"
 
 namespace wortreg::platform {
 
@@ -13,4 +13,4 @@ bool Faulty(Operation operation, int* error);
 
 }  // namespace wortreg::platform
 
-#endif  // WORTREG_SUPPORT_FAULT_SEAM_H_
+#endif  // WORTREG_PLATFORM_FAULT_SEAM_H_

@@ -1,4 +1,4 @@
-#include "support/index_list.h"
+#include "index/index_list.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "support/byte_set.h"
-#include "support/keyed_hash.h"
-#include "support/seen_words.h"
+#include "index/byte_set.h"
+#include "index/keyed_hash.h"
+#include "index/seen_words.h"
 
 namespace wortreg {
 namespace {

@@ -1,6 +1,7 @@
-// InputText: the buffered byte reader over the text being indexed.
-#ifndef WORTREG_TEXT_INPUT_TEXT_H_
-#define WORTREG_TEXT_INPUT_TEXT_H_
+// BufferedInput: the buffered byte reader over the text being indexed (the
+// run's InputText).
+#ifndef WORTREG_TEXT_BUFFERED_INPUT_H_
+#define WORTREG_TEXT_BUFFERED_INPUT_H_
 
 #include <cstddef>
 #include <span>
@@ -8,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "support/platform.h"
+#include "platform/platform.h"
 
 namespace wortreg {
 
-class InputText {
+class BufferedInput {
  public:
   static constexpr size_t kDefaultBufferSize = 64 * 1024;
   // Bytes behind the buffer that may be read and rewritten unchanged, so
@@ -20,10 +21,10 @@ class InputText {
   static constexpr size_t kPadding = 64;
 
   // The buffer size changes how often the file is read, never what is read.
-  explicit InputText(size_t buffer_size = kDefaultBufferSize);
-  ~InputText();
-  InputText(const InputText&) = delete;
-  InputText& operator=(const InputText&) = delete;
+  explicit BufferedInput(size_t buffer_size = kDefaultBufferSize);
+  ~BufferedInput();
+  BufferedInput(const BufferedInput&) = delete;
+  BufferedInput& operator=(const BufferedInput&) = delete;
 
   // Opens the file read-only at its first byte. Raises EInOutError.
   void Open(const std::string& name);
@@ -65,4 +66,4 @@ class InputText {
 
 }  // namespace wortreg
 
-#endif  // WORTREG_TEXT_INPUT_TEXT_H_
+#endif  // WORTREG_TEXT_BUFFERED_INPUT_H_

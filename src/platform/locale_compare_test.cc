@@ -1,4 +1,4 @@
-#include "support/locale_compare.h"
+#include "platform/locale_compare.h"
 
 #include <gtest/gtest.h>
 

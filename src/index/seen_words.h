@@ -8,8 +8,8 @@
 //    a text are found, since most are frequent ones;
 //  - behind it, an open-addressing table of all words of that size met.
 // Longer words go to a ByteSet.
-#ifndef WORTREG_SUPPORT_SEEN_WORDS_H_
-#define WORTREG_SUPPORT_SEEN_WORDS_H_
+#ifndef WORTREG_INDEX_SEEN_WORDS_H_
+#define WORTREG_INDEX_SEEN_WORDS_H_
 
 #include <cstdint>
 #include <cstring>
@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/byte_set.h"
-#include "support/keyed_hash.h"
+#include "index/byte_set.h"
+#include "index/keyed_hash.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -181,4 +181,4 @@ class SeenWords {
 
 }  // namespace wortreg
 
-#endif  // WORTREG_SUPPORT_SEEN_WORDS_H_
+#endif  // WORTREG_INDEX_SEEN_WORDS_H_

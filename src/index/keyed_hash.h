@@ -5,8 +5,8 @@
 // 64 x 64 -> 128-bit multiplication folded to 64 bits, is not linear in
 // its inputs. The tables also bound their probes (see ByteSet), so even a
 // text that hits the key costs a logarithmic number of comparisons a word.
-#ifndef WORTREG_SUPPORT_KEYED_HASH_H_
-#define WORTREG_SUPPORT_KEYED_HASH_H_
+#ifndef WORTREG_INDEX_KEYED_HASH_H_
+#define WORTREG_INDEX_KEYED_HASH_H_
 
 #include <cstdint>
 #include <cstring>
@@ -81,4 +81,4 @@ inline uint64_t HashBytes(const HashKey& key, std::string_view bytes) {
 
 }  // namespace wortreg
 
-#endif  // WORTREG_SUPPORT_KEYED_HASH_H_
+#endif  // WORTREG_INDEX_KEYED_HASH_H_

@@ -1,6 +1,6 @@
 // The POSIX platform layer.
-#include "support/platform.h"
-#include "support/platform_posix.h"
+#include "platform/platform.h"
+#include "platform/platform_posix.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "support/fault_seam.h"
+#include "platform/fault_seam.h"
 
 extern "C" char __executable_start;  // First byte of the program's image.
 

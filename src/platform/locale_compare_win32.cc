@@ -1,5 +1,5 @@
 // The system's collation on Windows.
-#include "support/locale_compare.h"
+#include "platform/locale_compare.h"
 
 #include <windows.h>
 
@@ -27,15 +27,6 @@ void TextCollator::AppendSortKey(std::string_view, std::string&) const {}
 // index drops the other equal stems when it orders them.
 std::string_view TextCollator::EqualityForm(std::string_view text, std::string&) const {
   return text;
-}
-
-const TextCollator& UserCollator() {
-  static const TextCollator collator("");
-  return collator;
-}
-
-int LocaleCompareText(std::string_view a, std::string_view b) {
-  return UserCollator().Compare(a, b);
 }
 
 }  // namespace wortreg

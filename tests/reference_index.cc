@@ -1,0 +1,57 @@
+#include "reference_index.h"
+
+#include "app/run.h"
+#include "stemming/stem_word.h"
+#include "support/failures.h"
+#include "support/string_list.h"
+#include "text/buffered_input.h"
+#include "text/read_word.h"
+
+namespace wortreg::testing {
+namespace {
+
+// The outcome of one way: the index text, or the failure's message.
+template <class Way>
+std::string Outcome(Way way) {
+  try {
+    return way();
+  } catch (const Exception& failure) {
+    return "failure: " + failure.Message();
+  }
+}
+
+}  // namespace
+
+const TextCollator& RootCollator() {
+  static const TextCollator root("");
+  return root;
+}
+
+std::string ReferenceIndex(const std::string& path, const RuleSet& rules) {
+  return Outcome([&] {
+    BufferedInput input(7);
+    input.Open(path);
+    TStringList index(RootCollator().Order());
+    index.SetSorted(true);
+    std::string word;
+    for (ReadWord(input, word); !word.empty(); ReadWord(input, word)) {
+      size_t position;
+      if (rules.IgnoreList.Find(word, &position)) continue;
+      StemWord(rules, word);
+      index.Add(word);
+    }
+    return index.Text();
+  });
+}
+
+std::string ProgramIndex(const std::string& path, const RuleSet& rules) {
+  return Outcome([&] {
+    Run run("");
+    run.Rules = rules;
+    run.InputText.Open(path);
+    MainLoop(run);
+    return run.IndexList.Text();
+  });
+}
+
+}  // namespace wortreg::testing

@@ -1,0 +1,27 @@
+// The index of a text by the plain algorithms, one word at a time, against
+// which the program's main loop is checked by the unit tests and the fuzz
+// targets.
+#ifndef WORTREG_TESTS_REFERENCE_INDEX_H_
+#define WORTREG_TESTS_REFERENCE_INDEX_H_
+
+#include <string>
+
+#include "platform/locale_compare.h"
+#include "stemming/rule_set.h"
+
+namespace wortreg::testing {
+
+// The root collation, which the tests and fuzzers pin so that no outcome
+// depends on the user's locale.
+const TextCollator& RootCollator();
+
+// The index text of the file at `path` (or "failure: " and the message):
+// ReadWord, the stop-word search, StemWord and a sorted string list.
+std::string ReferenceIndex(const std::string& path, const RuleSet& rules);
+
+// The same by the program's main loop and index list.
+std::string ProgramIndex(const std::string& path, const RuleSet& rules);
+
+}  // namespace wortreg::testing
+
+#endif  // WORTREG_TESTS_REFERENCE_INDEX_H_
