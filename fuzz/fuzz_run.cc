@@ -10,15 +10,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wortreg::fuzz::FuzzReader reader(data, size);
   wortreg::RuleSet rules;
-  rules.IgnoreList = wortreg::TStringList(wortreg::testing::RootCollator().Order());
+  rules.IgnoreList = wortreg::StopWords(wortreg::testing::RootCollator().Order());
   for (size_t n = reader.Byte() % 5; n > 0; --n) {
-    rules.EndList.Add(reader.Piece('\n'));
-    rules.ReplaceList.Add(reader.Piece('\n'));
-    rules.PrereqLists.emplace_back();
-    rules.PrereqLists.back().Add(reader.Piece('\n'));
+    std::string ending(reader.Piece('\n')), replacement(reader.Piece('\n'));
+    rules.Rules.push_back({ending, replacement, {std::string(reader.Piece('\n'))}});
   }
   for (size_t n = reader.Byte() % 5; n > 0; --n) rules.IgnoreList.Add(reader.Piece('\n'));
-  rules.IgnoreList.Sort();
   wortreg::fuzz::MemoryFile text(reader.Rest());
   if (wortreg::testing::ProgramIndex(text.path(), rules) !=
       wortreg::testing::ReferenceIndex(text.path(), rules)) {

@@ -13,10 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string word(reader.Piece('\n'));
   wortreg::RuleSet rules;
   for (size_t n = reader.Byte() % 6; n > 0; --n) {
-    rules.EndList.Add(reader.Piece('\n'));
-    rules.ReplaceList.Add(reader.Piece('\n'));
-    rules.PrereqLists.emplace_back();
-    for (size_t k = 1 + reader.Byte() % 3; k > 0; --k) rules.PrereqLists.back().Add(reader.Piece('\n'));
+    wortreg::Rule rule{std::string(reader.Piece('\n')), std::string(reader.Piece('\n')), {}};
+    for (size_t k = 1 + reader.Byte() % 3; k > 0; --k) rule.patterns.emplace_back(reader.Piece('\n'));
+    rules.Rules.push_back(rule);
   }
   const std::string before = word;
   bool applied = wortreg::StripSuffix(rules, word);
@@ -24,11 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (word != before) std::abort();
     return 0;
   }
-  for (size_t i = 0; i < rules.EndList.Count(); ++i) {
-    const std::string& ending = rules.EndList[i];
-    if (!before.ends_with(ending) || before.size() == ending.size()) continue;
-    std::string stem = before.substr(0, before.size() - ending.size());
-    if (word == stem + rules.ReplaceList[i]) return 0;  // A rule that may apply.
+  for (const wortreg::Rule& rule : rules.Rules) {
+    if (!before.ends_with(rule.ending) || before.size() == rule.ending.size()) continue;
+    std::string stem = before.substr(0, before.size() - rule.ending.size());
+    if (word == stem + rule.replacement) return 0;  // A rule that may apply.
   }
   std::abort();
 }

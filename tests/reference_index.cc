@@ -35,8 +35,7 @@ std::string ReferenceIndex(const std::string& path, const RuleSet& rules) {
     index.SetSorted(true);
     std::string word;
     for (ReadWord(input, word); !word.empty(); ReadWord(input, word)) {
-      size_t position;
-      if (rules.IgnoreList.Find(word, &position)) continue;
+      if (rules.IgnoreList.Contains(word)) continue;
       StemWord(rules, word);
       index.Add(word);
     }

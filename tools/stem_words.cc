@@ -24,9 +24,8 @@ int main() {
   }
   std::string word;
   while (std::getline(std::cin, word)) {
-    size_t position;
     std::string stem = word;
-    if (rules.IgnoreList.Find(word, &position)) {
+    if (rules.IgnoreList.Contains(word)) {
       stem.clear();
     } else {
       try {

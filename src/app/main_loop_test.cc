@@ -29,23 +29,23 @@ class Random {
 
 RuleSet RandomRules(Random& random) {
   RuleSet rules;
-  rules.IgnoreList = TStringList(testing::RootCollator().Order());
+  rules.IgnoreList = StopWords(testing::RootCollator().Order());
   size_t n = random.Below(8);
   for (size_t i = 0; i < n; ++i) {
     // Endings x and z with one-letter replacements in either case make
     // stems that are equal apart from case ("nax" -> "nas", "naz" -> "naS").
-    rules.EndList.Add(random.Below(2) ? random.From("xz", 1) : random.From("aeinsy'", 3));
-    rules.ReplaceList.Add(random.Below(2) ? random.From("sSeE\xE9\xC9", 1)
-                                          : random.From("aeiySE\xE9\xC9'", 2));
-    rules.PrereqLists.emplace_back();
+    Rule rule;
+    rule.ending = random.Below(2) ? random.From("xz", 1) : random.From("aeinsy'", 3);
+    rule.replacement = random.Below(2) ? random.From("sSeE\xE9\xC9", 1)
+                                       : random.From("aeiySE\xE9\xC9'", 2);
     for (size_t k = 1 + random.Below(3); k > 0; --k) {
-      rules.PrereqLists.back().Add(random.From("%*?aenstY", 3));
+      rule.patterns.push_back(random.From("%*?aenstY", 3));
     }
+    rules.Rules.push_back(rule);
   }
   for (size_t k = random.Below(12); k > 0; --k) {
     rules.IgnoreList.Add(random.From("aensTE'\xC4\xE4", 4));
   }
-  rules.IgnoreList.Sort();
   return rules;
 }
 

@@ -18,8 +18,7 @@ void InitRun(Run& run) {
 }
 
 void IndexNewWord(Run& run, std::string_view word) {
-  size_t position;
-  if (run.Rules.IgnoreList.Find(word, &position)) return;
+  if (run.Rules.IgnoreList.Contains(word)) return;
   if (RuleFor(run.Rules, word) == kNoRule) {  // Its own stem: no copy to strip.
     run.IndexList.Add(word);
     return;

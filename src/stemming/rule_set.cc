@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "support/failures.h"
 #include "platform/platform.h"
+#include "support/failures.h"
 
 namespace wortreg {
 namespace {
@@ -16,20 +16,22 @@ std::string RuleFile(const std::string& file) {
 }  // namespace
 
 void LoadRuleSet(RuleSet& rules, const TextCollator& collator) {
-  rules.EndList.LoadFromFile(RuleFile("end.txt"));
-  rules.ReplaceList.LoadFromFile(RuleFile("replace.txt"));
-  if (rules.EndList.Count() != rules.ReplaceList.Count()) {
+  TStringList EndList, ReplaceList;
+  EndList.LoadFromFile(RuleFile("end.txt"));
+  ReplaceList.LoadFromFile(RuleFile("replace.txt"));
+  if (EndList.Count() != ReplaceList.Count()) {
     Raise<Exception>("Anzahl Endungen nicht gleich Anzahl Ersetzungen");
   }
-  size_t n = rules.EndList.Count();
-  rules.PrereqLists.assign(n, TStringList());
-  for (size_t i = 0; i < n; ++i) {
-    rules.PrereqLists[i].LoadFromFile(RuleFile("prereq" + std::to_string(i) + ".txt"));
-    if (rules.PrereqLists[i].Count() == 0) Raise<Exception>("Leere Voraussetzungsdatei");
+  rules.Rules.clear();
+  rules.Rules.reserve(EndList.Count());
+  for (size_t i = 0; i < EndList.Count(); ++i) {
+    TStringList PrereqList;
+    PrereqList.LoadFromFile(RuleFile("prereq" + std::to_string(i) + ".txt"));
+    if (PrereqList.Count() == 0) Raise<Exception>("Leere Voraussetzungsdatei");
+    rules.Rules.push_back({EndList[i], ReplaceList[i], PrereqList.Items()});
   }
-  rules.IgnoreList = TStringList(collator.Order());
+  rules.IgnoreList = StopWords(collator.Order());
   rules.IgnoreList.LoadFromFile(RuleFile("ignore.txt"));
-  rules.IgnoreList.Sort();
 }
 
 }  // namespace wortreg

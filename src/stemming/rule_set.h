@@ -3,6 +3,8 @@
 #ifndef WORTREG_STEMMING_RULE_SET_H_
 #define WORTREG_STEMMING_RULE_SET_H_
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/locale_compare.h"
@@ -10,22 +12,51 @@
 
 namespace wortreg {
 
-// Rule i is (EndList[i], ReplaceList[i], PrereqLists[i]). Once loaded:
-// all three have the same count, every PrereqLists entry holds at least one
-// pattern, no entry holds CR, LF or NUL, and IgnoreList is in ascending
-// LocaleCompareText order.
+// One suffix rule: its ending, its replacement, and its patterns, one of
+// which must accept the bytes in front of the ending. A loaded rule has at
+// least one pattern; none of the three holds CR, LF or NUL.
+struct Rule {
+  std::string ending;
+  std::string replacement;
+  std::vector<std::string> patterns;
+};
+
+// The stop words, kept in the IgnoreList in ascending order of their
+// collation, searched by a binary search.
+class StopWords {
+ public:
+  // Orders by `order`; without one by bytes.
+  explicit StopWords(TextOrder order = {}) : IgnoreList(std::move(order)) {}
+
+  // Adds a word; repeats and any order are fine.
+  void Add(std::string_view word) {
+    IgnoreList.Add(word);
+    IgnoreList.Sort();
+  }
+  // Replaces the words by the lines of a file (TStringList::LoadFromFile).
+  void LoadFromFile(const std::string& name) {
+    IgnoreList.LoadFromFile(name);
+    IgnoreList.Sort();
+  }
+  bool Contains(std::string_view word) const {
+    size_t position;
+    return IgnoreList.Find(word, &position);
+  }
+
+  TStringList IgnoreList;  // Ascending; Add and LoadFromFile keep it so.
+};
+
 struct RuleSet {
-  TStringList EndList;
-  TStringList ReplaceList;
-  std::vector<TStringList> PrereqLists;
-  TStringList IgnoreList;
+  std::vector<Rule> Rules;  // Rule i is Rules[i], i counted from 0.
+  StopWords IgnoreList;
 };
 
 // Loads the rule set from rules/ below the current directory, file by file
-// in a fixed order; the first failure raises, and no later file is opened.
-// The stop words are ordered and searched by `collator`, which must outlive
-// the set. Raises EFOpenError for a file that cannot be read, Exception for counts
-// that differ or a prerequisite file without a line.
+// in a fixed order, as the lists the files hold (EndList, ReplaceList,
+// PrereqLists, IgnoreList); the first failure raises, and no later file is
+// opened. The stop words are ordered and searched by `collator`, which must
+// outlive the set. Raises EFOpenError for a file that cannot be read,
+// Exception for counts that differ or a prerequisite file without a line.
 void LoadRuleSet(RuleSet& rules, const TextCollator& collator);
 
 }  // namespace wortreg

@@ -14,9 +14,7 @@ namespace {
 
 size_t LongestReplacement(const RuleSet& rules) {
   size_t longest = 0;
-  for (const std::string& replacement : rules.ReplaceList.Items()) {
-    longest = std::max(longest, replacement.size());
-  }
+  for (const Rule& rule : rules.Rules) longest = std::max(longest, rule.replacement.size());
   return longest;
 }
 

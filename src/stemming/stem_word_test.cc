@@ -9,21 +9,13 @@ namespace {
 
 RuleSet OneRule(const std::string& ending, const std::string& replacement) {
   RuleSet rules;
-  rules.EndList.Add(ending);
-  rules.ReplaceList.Add(replacement);
-  rules.PrereqLists.emplace_back();
-  rules.PrereqLists.back().Add("?");
+  rules.Rules.push_back({ending, replacement, {"?"}});
   return rules;
 }
 
 TEST(StemWordTest, RepeatsPassesUntilNoRuleApplies) {
   RuleSet rules;
-  for (const char* ending : {"ly", "ful"}) {
-    rules.EndList.Add(ending);
-    rules.ReplaceList.Add("");
-    rules.PrereqLists.emplace_back();
-    rules.PrereqLists.back().Add("?");
-  }
+  for (const char* ending : {"ly", "ful"}) rules.Rules.push_back({ending, "", {"?"}});
   std::string word = "hopefully";
   StemWord(rules, word);
   EXPECT_EQ(word, "hope");
@@ -32,10 +24,7 @@ TEST(StemWordTest, RepeatsPassesUntilNoRuleApplies) {
 TEST(StemWordTest, RuleSetsThatNeverStopFailWithTheWordAsRead) {
   RuleSet cycle;  // Each of two rules undoes the other.
   for (auto [ending, replacement] : {std::pair{"x", "y"}, std::pair{"y", "x"}}) {
-    cycle.EndList.Add(ending);
-    cycle.ReplaceList.Add(replacement);
-    cycle.PrereqLists.emplace_back();
-    cycle.PrereqLists.back().Add("?");
+    cycle.Rules.push_back({ending, replacement, {"?"}});
   }
   struct Case {
     const char* what;
@@ -49,8 +38,8 @@ TEST(StemWordTest, RuleSetsThatNeverStopFailWithTheWordAsRead) {
   };
   for (const Case& c : cases) {
     std::string word = "boxy";
-    if (c.rules.EndList[0] == "s") word = "boxs";
-    if (c.rules.EndList[0] == "x") word = "box";
+    if (c.rules.Rules[0].ending == "s") word = "boxs";
+    if (c.rules.Rules[0].ending == "x") word = "box";
     const std::string as_read = word;
     try {
       StemWord(c.rules, word);
@@ -73,10 +62,7 @@ TEST(StemWordTest, LongButFiniteStrippingsAreNoFailure) {
   // Grows for a while, then shrinks: a -> bb...b (1000 bytes), b -> "".
   RuleSet grow_then_shrink;
   for (auto [ending, replacement] : {std::pair{"a", std::string(1000, 'b')}, std::pair{"b", std::string()}}) {
-    grow_then_shrink.EndList.Add(ending);
-    grow_then_shrink.ReplaceList.Add(replacement);
-    grow_then_shrink.PrereqLists.emplace_back();
-    grow_then_shrink.PrereqLists.back().Add("?");
+    grow_then_shrink.Rules.push_back({ending, replacement, {"?"}});
   }
   word = "x" + std::string(2000, 'a');
   StemWord(grow_then_shrink, word);
@@ -88,10 +74,8 @@ TEST(StemWordTest, LongButFiniteStrippingsAreNoFailure) {
 TEST(StemWordTest, ACycleAfterALongApproachIsFound) {
   RuleSet rules = OneRule("z", "");
   for (char i = '0'; i < '7'; ++i) {
-    rules.EndList.Add(std::string{'c', i});
-    rules.ReplaceList.Add(std::string{'c', i == '6' ? '0' : static_cast<char>(i + 1)});
-    rules.PrereqLists.emplace_back();
-    rules.PrereqLists.back().Add("?");
+    rules.Rules.push_back(
+        {std::string{'c', i}, std::string{'c', i == '6' ? '0' : static_cast<char>(i + 1)}, {"?"}});
   }
   std::string word = "wc0" + std::string(500, 'z');
   try {

@@ -44,11 +44,11 @@ bool PatternMatches(std::string_view pattern, std::string_view stem) {
 }  // namespace
 
 size_t RuleFor(const RuleSet& rules, std::string_view word) {
-  for (size_t i = 0; i < rules.EndList.Count(); ++i) {
-    const std::string& ending = rules.EndList[i];
+  for (size_t i = 0; i < rules.Rules.size(); ++i) {
+    const std::string& ending = rules.Rules[i].ending;
     if (ending.size() > word.size() || !word.ends_with(ending)) continue;
     std::string_view stem(word.data(), word.size() - ending.size());
-    for (const std::string& pattern : rules.PrereqLists[i].Items()) {
+    for (const std::string& pattern : rules.Rules[i].patterns) {
       if (PatternMatches(pattern, stem)) return i;
     }
   }
@@ -58,8 +58,8 @@ size_t RuleFor(const RuleSet& rules, std::string_view word) {
 bool StripSuffix(const RuleSet& rules, std::string& word) {
   size_t rule = RuleFor(rules, word);
   if (rule == kNoRule) return false;
-  word.resize(word.size() - rules.EndList[rule].size());
-  word += rules.ReplaceList[rule];
+  word.resize(word.size() - rules.Rules[rule].ending.size());
+  word += rules.Rules[rule].replacement;
   return true;
 }
 

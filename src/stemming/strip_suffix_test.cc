@@ -5,21 +5,9 @@
 namespace wortreg {
 namespace {
 
-struct Rule {
-  std::string ending;
-  std::string replacement;
-  std::vector<std::string> patterns;
-};
-
 RuleSet MakeRules(const std::vector<Rule>& rules) {
   RuleSet set;
-  for (const Rule& rule : rules) {
-    set.EndList.Add(rule.ending);
-    set.ReplaceList.Add(rule.replacement);
-    TStringList patterns;
-    for (const std::string& p : rule.patterns) patterns.Add(p);
-    set.PrereqLists.push_back(patterns);
-  }
+  set.Rules = rules;
   return set;
 }
 
