@@ -1,16 +1,38 @@
-// The bookkeeping of the platform layer's fault seam (InjectFault), shared
-// by the POSIX and the Win32 layer.
+// The fault seam of the platform layers. Before each file operation a layer
+// asks whether the call is to fail; the program links no_faults.cc, whose
+// answer is always no, and the fault-test build of the program
+// (tests/fault) links fault_seam.cc, where tests plan faults by the file
+// they hit and the operation: "the 2nd read of in.txt fails with EIO".
+//
+// A file is named as the program names it (the input's argument,
+// "rules/end.txt", the index's argument); the new file that replaces the
+// index counts as the index.
 #ifndef WORTREG_PLATFORM_FAULT_SEAM_H_
 #define WORTREG_PLATFORM_FAULT_SEAM_H_
 
-#include "platform/platform.h"
+#include <cstdint>
+#include <string>
 
-namespace wortreg::platform {
+namespace wortreg::platform::faults {
 
-// Counts a call of `operation`. True when this call is to fail; *error is
-// then the system error to fail with, or 0 for a short transfer.
-bool Faulty(Operation operation, int* error);
+enum class Operation { kOpen, kRead, kWrite, kFsync, kRename, kClose };
 
-}  // namespace wortreg::platform
+// Whether this call of `operation` on the file is to fail: true with *error
+// the system error (errno on POSIX, a Windows code on Windows), or with
+// *error 0 for a transfer of only part of its bytes.
+bool Injected(Operation operation, const std::string& file, int* error);
+// The same for a call on an open handle, named by the file it was opened on.
+bool Injected(Operation operation, std::intptr_t handle, int* error);
+
+// Bookkeeping of the handles' files: after an open, and at a close.
+void Opened(std::intptr_t handle, const std::string& file);
+void Closed(std::intptr_t handle);
+
+// Plans that the nth call (from 1) of `operation` on `file` fails with
+// `error`, or, with error 0, transfers only part of its bytes. Only in the
+// fault-test build.
+void Plan(Operation operation, const std::string& file, int nth, int error);
+
+}  // namespace wortreg::platform::faults
 
 #endif  // WORTREG_PLATFORM_FAULT_SEAM_H_

@@ -95,13 +95,6 @@ uint64_t RandomSeed();
 
 [[noreturn]] void ExitProcess(int code);
 
-// A seam for tests: makes the nth call (counted from 1, from now on) of one
-// kind of operation of this layer fail with a system error (errno on POSIX),
-// or, with error 0, transfer only part of its bytes. Opens are the input's,
-// the rule files' and the index file's (a temporary one included).
-enum class Operation { kOpen, kRead, kWrite, kFsync, kRename, kClose, kCount };
-void InjectFault(Operation operation, int nth, int error);
-
 }  // namespace wortreg::platform
 
 #endif  // WORTREG_PLATFORM_PLATFORM_H_

@@ -39,11 +39,12 @@ constexpr int kErrorGeneric = 31;  // ERROR_GEN_FAILURE
 
 char module_name[4096] = "wortreg";
 
-// The seam for one call of `operation`: true, with errno set, when the call
-// is to fail; otherwise a transfer of *count bytes may be made short.
-bool InjectedFailure(Operation operation, size_t* count = nullptr) {
+// The seam's answer for one call: true, with errno set, when the call is
+// to fail; otherwise a transfer of *count bytes may be made short.
+template <class File>
+bool InjectedFailure(faults::Operation operation, const File& file, size_t* count = nullptr) {
   int error;
-  if (!Faulty(operation, &error)) return false;
+  if (!faults::Injected(operation, file, &error)) return false;
   if (error != 0) {
     errno = error;
     return true;
@@ -51,7 +52,6 @@ bool InjectedFailure(Operation operation, size_t* count = nullptr) {
   if (count != nullptr && *count > 1) *count /= 2;
   return false;
 }
-
 
 // The standard streams that were closed when the program started.
 bool stream_closed[3] = {false, false, false};
@@ -103,36 +103,51 @@ void RememberModuleName(const char* argv0) {
 
 }  // namespace
 
-int SysOpen(const char* name, int flags, mode_t mode) {
-  return InjectedFailure(Operation::kOpen) ? -1 : open(name, flags, mode);
+int SysOpen(const std::string& file, const char* path, int flags, mode_t mode) {
+  if (InjectedFailure(faults::Operation::kOpen, file)) return -1;
+  int fd = open(path, flags, mode);
+  if (fd >= 0) faults::Opened(fd, file);
+  return fd;
 }
 
-int SysMakeTemp(char* pattern) {
-  return InjectedFailure(Operation::kOpen) ? -1 : mkostemp(pattern, O_CLOEXEC);
+int SysMakeTemp(const std::string& file, char* pattern) {
+  if (InjectedFailure(faults::Operation::kOpen, file)) return -1;
+  int fd = mkostemp(pattern, O_CLOEXEC);
+  if (fd >= 0) faults::Opened(fd, file);
+  return fd;
 }
 
 ssize_t SysRead(int fd, void* buffer, size_t count) {
-  return InjectedFailure(Operation::kRead, &count) ? -1 : read(fd, buffer, count);
+  return InjectedFailure(faults::Operation::kRead, fd, &count) ? -1 : read(fd, buffer, count);
 }
 
 ssize_t SysWrite(int fd, const void* buffer, size_t count) {
-  return InjectedFailure(Operation::kWrite, &count) ? -1 : write(fd, buffer, count);
+  return InjectedFailure(faults::Operation::kWrite, fd, &count) ? -1 : write(fd, buffer, count);
 }
 
-int SysFsync(int fd) { return InjectedFailure(Operation::kFsync) ? -1 : fsync(fd); }
+int SysFsync(int fd) {
+  return InjectedFailure(faults::Operation::kFsync, fd) ? -1 : fsync(fd);
+}
 
-int SysRename(const char* from, const char* to) {
-  return InjectedFailure(Operation::kRename) ? -1 : rename(from, to);
+int SysRename(const std::string& file, const char* from, const char* to) {
+  return InjectedFailure(faults::Operation::kRename, file) ? -1 : rename(from, to);
 }
 
 int SysClose(int fd) {
-  if (InjectedFailure(Operation::kClose)) {
-    int error = errno;
+  bool failed = InjectedFailure(faults::Operation::kClose, fd);
+  int error = errno;
+  faults::Closed(fd);
+  if (failed) {
     close(fd);  // The descriptor is gone all the same, as after EIO.
     errno = error;
     return -1;
   }
   return close(fd);
+}
+
+void CloseQuietly(int fd) {
+  faults::Closed(fd);
+  close(fd);
 }
 
 // The directory part of a name: "." for a bare name, "/" for "/x".
@@ -238,7 +253,7 @@ int OpenForReading(const std::string& name, FileHandle* file) {
   // Standard input is read from descriptor 0, whatever it is (a socket,
   // which cannot be opened by name, too).
   int fd = stream == 0 ? fcntl(0, F_DUPFD_CLOEXEC, 3)
-                       : SysOpen(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+                       : SysOpen(name, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return WindowsErrorCode(errno, name.c_str());
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

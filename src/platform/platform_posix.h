@@ -15,15 +15,19 @@ namespace wortreg::platform {
 // in a missing one 3.
 int WindowsErrorCode(int error, const char* path);
 
-// The system calls that the fault seam can make fail (InjectFault): each
-// behaves as the call it is named after.
-int SysOpen(const char* name, int flags, mode_t mode = 0);
-int SysMakeTemp(char* pattern);
+// The system calls that the fault seam can make fail (fault_seam.h): each
+// behaves as the call it is named after. `file` is the file the call is
+// for, as the program names it; a descriptor opened here carries its name
+// to the calls on it.
+int SysOpen(const std::string& file, const char* path, int flags, mode_t mode = 0);
+int SysMakeTemp(const std::string& file, char* pattern);
 ssize_t SysRead(int fd, void* buffer, size_t count);
 ssize_t SysWrite(int fd, const void* buffer, size_t count);
 int SysFsync(int fd);
-int SysRename(const char* from, const char* to);
+int SysRename(const std::string& file, const char* from, const char* to);
 int SysClose(int fd);
+// Closes without asking the seam, where a failed close changes nothing.
+void CloseQuietly(int fd);
 
 // Writes all of data at the descriptor's position, going on after short
 // writes and interruptions. 0 or an errno value.

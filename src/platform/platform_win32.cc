@@ -20,30 +20,47 @@ namespace {
 
 char module_name[MAX_PATH + 1] = "wortreg.exe";
 
-// Counts a call of `operation` for the fault seam; true when it is to fail.
-bool Faulty(Operation operation, DWORD* error) {
-  int code = 0;
-  if (!platform::Faulty(operation, &code)) return false;
-  *error = static_cast<DWORD>(code);
-  return true;
-}
+using faults::Operation;
 
 HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 FileHandle FromHandle(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
 
-HANDLE Create(const std::string& name, DWORD access, DWORD share, DWORD disposition) {
+// The fault seam's answer for a call on a file or handle: true, with *error
+// the code to fail with (0: a short transfer), when the call is to fail.
+template <class File>
+bool Faulty(Operation operation, const File& file, DWORD* error) {
+  int code = 0;
+  if (!faults::Injected(operation, file, &code)) return false;
+  *error = static_cast<DWORD>(code);
+  return true;
+}
+bool Faulty(Operation operation, HANDLE handle, DWORD* error) {
+  return Faulty(operation, reinterpret_cast<std::intptr_t>(handle), error);
+}
+
+// Opens `path` for `file` (the name the program gives it; the index's for
+// the new file that replaces it).
+HANDLE Create(const std::string& file, const std::string& path, DWORD access, DWORD share,
+              DWORD disposition) {
   DWORD error;
-  if (Faulty(Operation::kOpen, &error) && error != 0) {
+  if (Faulty(Operation::kOpen, file, &error) && error != 0) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
-  return CreateFileA(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+  HANDLE handle = CreateFileA(path.c_str(), access, share, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) faults::Opened(reinterpret_cast<std::intptr_t>(handle), file);
+  return handle;
+}
+HANDLE Create(const std::string& name, DWORD access, DWORD share, DWORD disposition) {
+  return Create(name, name, access, share, disposition);
 }
 
 bool Close(HANDLE handle) {
   DWORD error;
-  if (Faulty(Operation::kClose, &error) && error != 0) {
+  bool failed = Faulty(Operation::kClose, handle, &error) && error != 0;
+  faults::Closed(reinterpret_cast<std::intptr_t>(handle));
+  if (failed) {
     CloseHandle(handle);
     SetLastError(error);
     return false;
@@ -56,7 +73,7 @@ DWORD WriteAll(HANDLE handle, std::string_view data) {
   while (!data.empty()) {
     DWORD count = static_cast<DWORD>(data.size() > 0x40000000 ? 0x40000000 : data.size());
     DWORD error;
-    if (Faulty(Operation::kWrite, &error)) {
+    if (Faulty(Operation::kWrite, handle, &error)) {
       if (error != 0) return error;
       count = count > 1 ? count / 2 : count;
     }
@@ -74,7 +91,7 @@ SaveResult Failed(SaveFailure failure, DWORD error) {
 
 bool FlushFaulty(HANDLE file, DWORD* error) {
   DWORD fault;
-  if (Faulty(Operation::kFsync, &fault) && fault != 0) {
+  if (Faulty(Operation::kFsync, file, &fault) && fault != 0) {
     *error = fault;
     return true;
   }
@@ -157,7 +174,7 @@ std::optional<SaveResult> ReplaceByMove(HANDLE& file, const std::string& name,
   for (int attempt = 0; attempt < 16 && fresh == INVALID_HANDLE_VALUE; ++attempt) {
     temp = TemporaryName(name, attempt);
     if (temp.size() > name.size() && temp.size() >= MAX_PATH - 12) return std::nullopt;
-    fresh = Create(temp, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+    fresh = Create(name, temp, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
     if (fresh == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return std::nullopt;
   }
   if (fresh == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -172,7 +189,7 @@ std::optional<SaveResult> ReplaceByMove(HANDLE& file, const std::string& name,
   Close(file);  // The move needs the old file free.
   DWORD fault;
   bool moved;
-  if (Faulty(Operation::kRename, &fault) && fault != 0) {
+  if (Faulty(Operation::kRename, name, &fault) && fault != 0) {
     moved = false;
     SetLastError(fault);
   } else {
@@ -228,7 +245,7 @@ int OpenForReading(const std::string& name, FileHandle* file) {
 int ReadFile(FileHandle file, char* buffer, size_t capacity, size_t* got) {
   DWORD count = static_cast<DWORD>(capacity > 0x40000000 ? 0x40000000 : capacity);
   DWORD error;
-  if (Faulty(Operation::kRead, &error)) {
+  if (Faulty(Operation::kRead, AsHandle(file), &error)) {
     if (error != 0) {
       *got = 0;
       return static_cast<int>(error);

@@ -69,7 +69,7 @@ class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
   ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) CloseQuietly(fd_);
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
@@ -122,15 +122,16 @@ void SyncDirectory(const std::string& dir) {
   }
 }
 
-// A new file in `dir` with the given mode: without a name where the file
-// system allows (*named false), else under a temporary name (*named true,
-// *temp its name). -1 with errno on failure.
-int MakeNewFile(const std::string& dir, mode_t mode, bool* named, std::string* temp) {
+// A new file for `name` in its directory with the given mode: without a
+// name where the file system allows (*named false), else under a temporary
+// name (*named true, *temp its name). -1 with errno on failure.
+int MakeNewFile(const std::string& name, mode_t mode, bool* named, std::string* temp) {
   *named = false;
-  int fd = SysOpen(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  std::string dir = DirectoryOf(name);
+  int fd = SysOpen(name, dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
   *temp = dir + "/.wortreg-XXXXXX";
-  fd = SysMakeTemp(temp->data());
+  fd = SysMakeTemp(name, temp->data());
   if (fd < 0) return -1;
   *named = true;
   fchmod(fd, mode);  // mkstemp makes 0600.
@@ -141,7 +142,7 @@ int MakeNewFile(const std::string& dir, mode_t mode, bool* named, std::string* t
 SaveResult CreateNew(const std::string& name, std::string_view data) {
   bool named;
   std::string temp;
-  Descriptor file(MakeNewFile(DirectoryOf(name), 0666, &named, &temp));
+  Descriptor file(MakeNewFile(name, 0666, &named, &temp));
   if (!file.valid()) return Failed(SaveFailure::kCreate, errno, name);
   if (named) {
     // Mode 0666 was asked of mkstemp's file; the umask applies as to any.
@@ -192,7 +193,7 @@ std::optional<SaveResult> ReplaceByRename(const std::string& name, const struct 
   std::string dir = DirectoryOf(name);
   bool named;
   std::string temp;
-  Descriptor file(MakeNewFile(dir, old.st_mode & 07777, &named, &temp));
+  Descriptor file(MakeNewFile(name, old.st_mode & 07777, &named, &temp));
   if (!file.valid()) {
     // A directory we may not write: the file itself is written.
     if (errno == EACCES || errno == EPERM || errno == EROFS) return std::nullopt;
@@ -221,7 +222,7 @@ std::optional<SaveResult> ReplaceByRename(const std::string& name, const struct 
     if (named) unlink(temp.c_str());
     return Failed(SaveFailure::kWrite, error, name);
   }
-  if (SysRename(temp.c_str(), name.c_str()) != 0) {
+  if (SysRename(name, temp.c_str(), name.c_str()) != 0) {
     error = errno;
     unlink(temp.c_str());
     // A bind-mounted file, or a name moved to another file system meanwhile.
@@ -270,7 +271,7 @@ SaveResult WriteThrough(Descriptor& file, const std::string& name, std::string_v
 SaveResult SaveExisting(const std::string& name, const struct stat& named, std::string_view data) {
   // O_CREAT lets protected_regular judge the open; the file exists (a
   // dangling symbolic link gets its file made, as by any program).
-  Descriptor file(SysOpen(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
+  Descriptor file(SysOpen(name, name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
   if (!file.valid()) return Failed(SaveFailure::kCreate, errno, name);
   struct stat st;
   if (fstat(file.get(), &st) != 0) return Failed(SaveFailure::kCreate, errno, name);

@@ -1,11 +1,7 @@
 // Injected I/O faults: each gives its report and exit code, and none loses
-// the old index or leaves a temporary file. With the empty rule set of the
-// fixture a run makes these calls, in this order:
-//   open:  1 input, 2-4 rules/end.txt, replace.txt, ignore.txt, 5 the index
-//          (opened for writing), 6 the new file that replaces it
-//   read:  1-3 the rule files (each read to its end), then the input's
-//   close: 1-3 the rule files, 4 the input, 5 the new index file
-//   write, fsync, rename: the index's
+// the old index or leaves a temporary file. A fault names the file it hits
+// as the program names it (the new file that replaces the index counts as
+// the index) and the how-manyth call of the operation on it fails.
 #include "e2e/e2e_fixture.h"
 
 namespace wortreg::testing {
@@ -45,16 +41,16 @@ TEST_F(FaultTest, FailuresAfterStartupGiveTheirReport) {
     std::string kind;
     std::string message;
   } cases[] = {
-      {"read:4:EIO", "EInOutError", "E/A-Fehler 1117"},
-      {"read:5:EIO", "EInOutError", "E/A-Fehler 1117"},  // In the middle of a word.
-      {"read:5:EINVAL", "EInOutError", "E/A-Fehler 31"},
-      {"close:4:EIO", "EInOutError", "E/A-Fehler 1117"},
-      {"open:5:EACCES", "EFCreateError", "Datei old.ndx kann nicht erstellt werden"},
-      {"write:1:ENOSPC", "EWriteError", "Stream-Write-Fehler"},
-      {"write:1:EDQUOT", "EWriteError", "Stream-Write-Fehler"},
-      {"fsync:1:EIO", "EWriteError", "Stream-Write-Fehler"},
-      {"close:5:EIO", "EWriteError", "Stream-Write-Fehler"},
-      {"rename:1:EIO", "EFCreateError", "Datei old.ndx kann nicht erstellt werden"},
+      {"read:in.txt:1:EIO", "EInOutError", "E/A-Fehler 1117"},
+      {"read:in.txt:2:EIO", "EInOutError", "E/A-Fehler 1117"},  // In the middle of a word.
+      {"read:in.txt:2:EINVAL", "EInOutError", "E/A-Fehler 31"},
+      {"close:in.txt:1:EIO", "EInOutError", "E/A-Fehler 1117"},
+      {"open:old.ndx:1:EACCES", "EFCreateError", "Datei old.ndx kann nicht erstellt werden"},
+      {"write:old.ndx:1:ENOSPC", "EWriteError", "Stream-Write-Fehler"},
+      {"write:old.ndx:1:EDQUOT", "EWriteError", "Stream-Write-Fehler"},
+      {"fsync:old.ndx:1:EIO", "EWriteError", "Stream-Write-Fehler"},
+      {"close:old.ndx:1:EIO", "EWriteError", "Stream-Write-Fehler"},
+      {"rename:old.ndx:1:EIO", "EFCreateError", "Datei old.ndx kann nicht erstellt werden"},
   };
   for (const Case& c : cases) {
     Write("old.ndx", "old index\r\n");
@@ -68,7 +64,7 @@ TEST_F(FaultTest, FailuresAfterStartupGiveTheirReport) {
 // A rename refused because the file is a mount point (a bind-mounted file)
 // or lies on another file system: the file is written where it stands.
 TEST_F(FaultTest, ARenameThatCannotReplaceTheFileWritesItInPlace) {
-  for (const char* faults : {"rename:1:EBUSY", "rename:1:EXDEV"}) {
+  for (const char* faults : {"rename:old.ndx:1:EBUSY", "rename:old.ndx:1:EXDEV"}) {
     Write("old.ndx", "old index\r\n");
     Outcome outcome = RunWithFaults(faults);
     EXPECT_EQ(outcome.exit_code, 0) << faults;
@@ -78,7 +74,7 @@ TEST_F(FaultTest, ARenameThatCannotReplaceTheFileWritesItInPlace) {
 }
 
 TEST_F(FaultTest, ShortTransfersAreCompleted) {
-  for (const char* faults : {"read:4:short", "read:5:short", "write:1:short"}) {
+  for (const char* faults : {"read:in.txt:1:short", "read:in.txt:2:short", "write:old.ndx:1:short"}) {
     Write("old.ndx", "old index\r\n");
     Outcome outcome = RunWithFaults(faults);
     EXPECT_EQ(outcome.exit_code, 0) << faults;
@@ -87,18 +83,18 @@ TEST_F(FaultTest, ShortTransfersAreCompleted) {
 }
 
 TEST_F(FaultTest, AFailedCreateOfANewIndexLeavesNoFile) {
-  Outcome outcome = RunWithFaults("write:1:ENOSPC", "new.ndx");
+  Outcome outcome = RunWithFaults("write:new.ndx:1:ENOSPC", "new.ndx");
   EXPECT_EQ(outcome.exit_code, 1);
   ExpectOldIndexKept("new index");
 }
 
 TEST_F(FaultTest, AFailedReadOfARuleFileIsItsOpenFailure) {
   SetRules({{"ignore.txt", "here\r\n"}});
-  Outcome failed = RunWithFaults("read:3:EIO");
+  Outcome failed = RunWithFaults("read:rules/ignore.txt:1:EIO");
   EXPECT_EQ(failed.exit_code, 1);
   EXPECT_EQ(failed.out, StartupReport("Datei rules/ignore.txt kann nicht ge\xF6" "ffnet werden"));
   ExpectOldIndexKept("rule file");
-  Outcome completed = RunWithFaults("read:3:short");
+  Outcome completed = RunWithFaults("read:rules/ignore.txt:1:short");
   EXPECT_EQ(completed.exit_code, 0);
   EXPECT_EQ(Read("old.ndx"), "boundary\r\nwords\r\n");
 }
