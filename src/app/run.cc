@@ -28,11 +28,9 @@ void IndexNewWord(Run& run, std::string_view word) {
   run.IndexList.Add(run.CurrentWord);
 }
 
-static_assert(scanner_internal::kReadable >= SeenWords::kReadable);
-
 void MainLoop(Run& run) {
   SeenWords seen(platform::RandomSeed());
-  ScanWords(run.InputText, [&](std::span<const std::string_view> words) {
+  ScanWords(run.InputText, [&](WordBatch words) {
     for (std::string_view word : words) {
       if (seen.Insert(word)) IndexNewWord(run, word);
     }

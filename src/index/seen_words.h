@@ -19,6 +19,7 @@
 
 #include "index/byte_set.h"
 #include "index/keyed_hash.h"
+#include "text/word_scanner.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -50,12 +51,13 @@ template <size_t kBlocks, size_t kCacheEntries, class Hash = KeyedBlockHash>
 class PaddedWordSet {
  public:
   static constexpr size_t kMaxLength = 16 * kBlocks;
+  static_assert(kMaxLength <= kWordReadable);
 
   explicit PaddedWordSet(uint64_t seed)
       : hash_(seed), cache_(kCacheEntries), table_(kInitialTable) {}
 
-  // word.size() <= kMaxLength, and kMaxLength bytes from its start may be
-  // read. Adds word unless it was met before; returns whether it is new.
+  // word.size() <= kMaxLength <= kWordReadable, and kWordReadable bytes
+  // from its start may be read. Adds word unless it was met before; returns whether it is new.
   bool Insert(std::string_view word) {
     Key key = PaddedKey(word);
     uint64_t hash = hash_(key.part);
@@ -148,10 +150,6 @@ class PaddedWordSet {
 
 class SeenWords {
  public:
-  // Words hold no NUL byte, and the 32 bytes from a word's start may be
-  // read even when it is shorter.
-  static constexpr size_t kReadable = 32;
-
   // `seed` keys the hashes: a fresh random one for every run.
   explicit SeenWords(uint64_t seed)
       :
@@ -162,7 +160,9 @@ class SeenWords {
         long_words_(seed ^ 0x2B992DDFA23249D6ull) {
   }
 
-  // Adds word unless it was met before. Returns whether it is new.
+  // Adds word unless it was met before. Returns whether it is new. Words
+  // hold no NUL byte, and kWordReadable bytes from a word's start may be
+  // read even when it is shorter (as the scanner hands words over).
   bool Insert(std::string_view word) {
 #ifdef __SSE2__
     if (word.size() <= short_words_.kMaxLength) return short_words_.Insert(word);
