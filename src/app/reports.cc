@@ -20,14 +20,14 @@ constexpr unsigned short kHigh[32] = {
 // terminal that shows UTF-8. Uses a fixed buffer, never the heap.
 void Put(std::string_view text) {
   if (!platform::ConsoleOutputIsUtf8()) {
-    platform::WriteConsole(text.data(), text.size());
+    platform::WriteToConsole(text.data(), text.size());
     return;
   }
   char out[512];
   size_t n = 0;
   for (unsigned char c : text) {
     if (n + 3 > sizeof(out)) {
-      platform::WriteConsole(out, n);
+      platform::WriteToConsole(out, n);
       n = 0;
     }
     unsigned code = c < 0x80 ? c : (c < 0xA0 ? kHigh[c - 0x80] : c);
@@ -42,12 +42,12 @@ void Put(std::string_view text) {
       out[n++] = static_cast<char>(0x80 | (code & 0x3F));
     }
   }
-  platform::WriteConsole(out, n);
+  platform::WriteToConsole(out, n);
 }
 
 // Writes bytes of the user's (a name, a word) as they are: they are not
 // the program's code page 1252 text.
-void PutUserBytes(std::string_view bytes) { platform::WriteConsole(bytes.data(), bytes.size()); }
+void PutUserBytes(std::string_view bytes) { platform::WriteToConsole(bytes.data(), bytes.size()); }
 
 // A failure's message: its own text as Put does, the user's bytes as they are.
 void PutMessage(const Exception& failure) {

@@ -43,7 +43,7 @@ int OpenForReading(const std::string& name, FileHandle* file);
 
 // Reads up to `capacity` bytes. *got == 0 means the end of the file; a broken
 // pipe counts as that end.
-int ReadFile(FileHandle file, char* buffer, size_t capacity, size_t* got);
+int ReadBytes(FileHandle file, char* buffer, size_t capacity, size_t* got);
 
 // The size of an open file in bytes (0 for pipes and devices).
 int FileSize(FileHandle file, uint64_t* size);
@@ -65,7 +65,7 @@ SaveResult SaveFile(const std::string& name, std::string_view data);
 
 // Writes to standard output as far as it goes; a failure is ignored. Needs
 // no memory.
-void WriteConsole(const char* bytes, size_t length);
+void WriteToConsole(const char* bytes, size_t length);
 
 // Reads one byte of standard input. *got == 0 means its end.
 int ReadConsoleByte(char* byte, size_t* got);

@@ -270,7 +270,7 @@ int OpenForReading(const std::string& name, FileHandle* file) {
   return 0;
 }
 
-int ReadFile(FileHandle file, char* buffer, size_t capacity, size_t* got) {
+int ReadBytes(FileHandle file, char* buffer, size_t capacity, size_t* got) {
   for (;;) {
     ssize_t n = SysRead(static_cast<int>(file), buffer, capacity);
     if (n >= 0) {
@@ -298,13 +298,13 @@ int CloseFile(FileHandle file) {
   return 0;
 }
 
-void WriteConsole(const char* bytes, size_t length) {
+void WriteToConsole(const char* bytes, size_t length) {
   WriteAll(1, std::string_view(bytes, length));
 }
 
 int ReadConsoleByte(char* byte, size_t* got) {
   if (StreamWasClosed(0)) return kErrorGeneric;
-  return ReadFile(0, byte, 1, got);
+  return ReadBytes(0, byte, 1, got);
 }
 
 void UnreadConsoleByte() { lseek(0, -1, SEEK_CUR); }

@@ -6,7 +6,6 @@
 #include "platform/platform.h"
 
 #include <windows.h>
-#undef WriteConsole  // The layer's own, not the console API's macro.
 
 #include <cstdio>
 #include <cstring>
@@ -242,7 +241,7 @@ int OpenForReading(const std::string& name, FileHandle* file) {
   return 0;
 }
 
-int ReadFile(FileHandle file, char* buffer, size_t capacity, size_t* got) {
+int ReadBytes(FileHandle file, char* buffer, size_t capacity, size_t* got) {
   DWORD count = static_cast<DWORD>(capacity > 0x40000000 ? 0x40000000 : capacity);
   DWORD error;
   if (Faulty(Operation::kRead, AsHandle(file), &error)) {
@@ -297,7 +296,7 @@ SaveResult SaveFile(const std::string& name, std::string_view data) {
   return OverwriteInPlace(file, data);
 }
 
-void WriteConsole(const char* bytes, size_t length) {
+void WriteToConsole(const char* bytes, size_t length) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   WriteAll(out, std::string_view(bytes, length));
 }

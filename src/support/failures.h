@@ -43,11 +43,12 @@ class Exception {
   const void* raise_address_ = nullptr;
 };
 
-#define WORTREG_FAILURE_CLASS(Name, Parent)                     \
+// `kind` is the name the reports print for the class.
+#define WORTREG_FAILURE_CLASS(Name, Parent, kind)               \
   class Name : public Parent {                                  \
    public:                                                      \
     using Parent::Parent;                                       \
-    const char* ClassName() const override { return #Name; }    \
+    const char* ClassName() const override { return kind; }     \
   }
 
 // A failed operation on a text file (the input text, standard input). The
@@ -62,13 +63,13 @@ class EInOutError : public Exception {
   int code_;
 };
 
-WORTREG_FAILURE_CLASS(EHeapException, Exception);
-WORTREG_FAILURE_CLASS(EOutOfMemory, EHeapException);
-WORTREG_FAILURE_CLASS(EStreamError, Exception);
-WORTREG_FAILURE_CLASS(EFOpenError, EStreamError);
-WORTREG_FAILURE_CLASS(EFCreateError, EStreamError);
-WORTREG_FAILURE_CLASS(EFilerError, EStreamError);
-WORTREG_FAILURE_CLASS(EWriteError, EFilerError);
+WORTREG_FAILURE_CLASS(EHeapException, Exception, "EHeapException");
+WORTREG_FAILURE_CLASS(EOutOfMemory, EHeapException, "EOutOfMemory");
+WORTREG_FAILURE_CLASS(EStreamError, Exception, "EStreamError");
+WORTREG_FAILURE_CLASS(EFOpenError, EStreamError, "EFOpenError");
+WORTREG_FAILURE_CLASS(EFCreateError, EStreamError, "EFCreateError");
+WORTREG_FAILURE_CLASS(EFilerError, EStreamError, "EFilerError");
+WORTREG_FAILURE_CLASS(EWriteError, EFilerError, "EWriteError");
 
 #undef WORTREG_FAILURE_CLASS
 

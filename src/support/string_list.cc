@@ -74,7 +74,7 @@ void TStringList::LoadFromFile(const std::string& name) {
   while (error == 0) {
     if (got == content.size()) content.resize(2 * content.size() + 4096);
     size_t n = 0;
-    error = platform::ReadFile(file, content.data() + got, content.size() - got, &n);
+    error = platform::ReadBytes(file, content.data() + got, content.size() - got, &n);
     if (n == 0) break;
     got += n;
   }

@@ -27,7 +27,7 @@ void BufferedInput::Close() {
 
 void BufferedInput::Refill() {
   size_t got = 0;
-  int error = platform::ReadFile(file_, buffer_.data(), capacity_, &got);
+  int error = platform::ReadBytes(file_, buffer_.data(), capacity_, &got);
   if (error != 0) Raise<EInOutError>(error);
   position_ = 0;
   length_ = got;
