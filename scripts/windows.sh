@@ -37,13 +37,38 @@ wine64_loader() {
   return 1
 }
 
-# Decides once which Windows target runs here, by starting a tiny i686
-# program under `wine`; writes build-win/wine-target: the target, the
-# loader, and the reason, one per line.
+# Whether this machine's kernel runs 32-bit x86 programs at all: a 96-byte
+# i386 program that exits with 42. Prints why not when it does not.
+kernel_runs_32bit() {
+  local elf=build-win/probe/elf32 out rc
+  mkdir -p build-win/probe
+  printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\003\000\001\000\000\000\124\200\004\010\064\000\000\000\000\000\000\000\000\000\000\000\064\000\040\000\001\000\000\000\000\000\000\000\001\000\000\000\000\000\000\000\000\200\004\010\000\200\004\010\140\000\000\000\140\000\000\000\005\000\000\000\000\020\000\000\270\001\000\000\000\273\052\000\000\000\315\200' >"$elf"
+  chmod +x "$elf"
+  set +e
+  out=$("$elf" 2>&1)
+  rc=$?
+  set -e
+  [ "$rc" = 42 ] && return 0
+  echo "a 96-byte i386 program: exit $rc${out:+, \"$(printf '%s\n' "$out" | head -n 1)\"}"
+  return 1
+}
+
+# Decides once which Windows target runs here and installs its Wine: where
+# the kernel runs 32-bit programs, by starting a tiny i686 program under
+# `wine` (which needs Debian's i386 architecture for wine32); elsewhere the
+# 64-bit loader alone, and the machine's package architectures stay as they
+# are. Writes build-win/wine-target: the target, the loader, the reason.
 probe_target() {
-  local probe=build-win/probe out rc
+  local probe=build-win/probe out rc why
   [ -s build-win/wine-target ] && return 0
   mkdir -p "$probe"
+  if ! why=$(kernel_runs_32bit); then
+    wortreg_need g++-mingw-w64-x86-64 wine64
+    printf 'x86_64\n%s\nthis machine'"'"'s kernel runs no 32-bit programs (%s)\n' \
+      "$(wine64_loader)" "$why" >build-win/wine-target
+    return 0
+  fi
+  wortreg_need g++-mingw-w64-x86-64 wine wine32:i386 wine64
   printf 'int main(void) { return 42; }\n' >"$probe/probe.c"
   i686-w64-mingw32-gcc "$probe/probe.c" -o "$probe/probe.exe"
   set +e
@@ -70,7 +95,6 @@ wortreg_need $WORTREG_BUILD_PACKAGES g++-mingw-w64-i686
 build_windows build-win cmake/mingw-i686.cmake
 [ "${1:-}" = "--build" ] && exit 0
 
-wortreg_need g++-mingw-w64-x86-64 wine wine32:i386 wine64
 probe_target
 { read -r target; read -r loader; read -r reason; } <build-win/wine-target
 if [ "${1:-}" = "--probe" ]; then
