@@ -14,18 +14,10 @@
 #include <vector>
 
 #include "index/byte_set.h"
+#include "index/one_hash.h"
 #include "index/seen_words.h"
 
 namespace {
-
-struct OneHash {
-  explicit OneHash(uint64_t) {}
-  uint64_t operator()(std::string_view) const { return 42; }
-#ifdef __SSE2__
-  template <size_t kBlocks>
-  uint64_t operator()(const __m128i (&)[kBlocks]) const { return 42; }
-#endif
-};
 
 // n distinct 16-letter words, each followed by 16 zero bytes.
 std::string MakeWords(size_t n) {
@@ -61,10 +53,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
 #ifdef __SSE2__
   using Keyed = wortreg::PaddedWordSet<1, 16384>;
-  using Colliding = wortreg::PaddedWordSet<1, 16384, OneHash>;
+  using Colliding = wortreg::PaddedWordSet<1, 16384, wortreg::OneHash>;
 #else
   using Keyed = wortreg::ByteSet;
-  using Colliding = wortreg::BasicByteSet<OneHash>;
+  using Colliding = wortreg::BasicByteSet<wortreg::OneHash>;
 #endif
   std::printf("| distinct words | keyed hash, ns/word | all one hash, ns/word | ratio |\n");
   std::printf("|---|---|---|---|\n");

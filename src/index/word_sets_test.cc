@@ -9,21 +9,11 @@
 
 #include "index/byte_set.h"
 #include "index/keyed_hash.h"
+#include "index/one_hash.h"
 #include "index/seen_words.h"
 
 namespace wortreg {
 namespace {
-
-// Every key in one place: the most a text written against a known key
-// could achieve.
-struct OneHash {
-  explicit OneHash(uint64_t) {}
-  uint64_t operator()(std::string_view) const { return 42; }
-#ifdef __SSE2__
-  template <size_t kBlocks>
-  uint64_t operator()(const __m128i (&)[kBlocks]) const { return 42; }
-#endif
-};
 
 // Distinct words of the given length.
 std::vector<std::string> Words(size_t count, size_t length, uint32_t seed) {
