@@ -163,7 +163,11 @@ SaveResult CreateNew(const std::string& name, std::string_view data) {
     if (!named) unlink(name.c_str());  // Ours since the link above.
   }
   if (error == 0 && named && link(temp.c_str(), name.c_str()) != 0) {
-    error = errno;
+    // A file system without hard links: the new name is taken by a rename.
+    error = (errno == EPERM || errno == EOPNOTSUPP) &&
+                    SysRename(name, temp.c_str(), name.c_str()) == 0
+                ? 0
+                : errno;
     failure = SaveFailure::kCreate;
   }
   if (named) unlink(temp.c_str());
