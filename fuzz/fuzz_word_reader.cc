@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "reference_index.h"
 #include "text/read_word.h"
 #include "text/word_scanner.h"
 
@@ -40,18 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wortreg::fuzz::MemoryFile file(text);
   std::vector<std::string> expected = ModelWords(text);
 
-  wortreg::BufferedInput plain(buffer_size);
-  plain.Open(file.path());
-  std::vector<std::string> read;
-  std::string word;
-  for (wortreg::ReadWord(plain, word); !word.empty(); wortreg::ReadWord(plain, word)) read.push_back(word);
-  plain.Close();
-  if (read != expected) std::abort();
+  if (wortreg::testing::ReadAllWords(file.path(), buffer_size) != expected) std::abort();
 
   wortreg::BufferedInput fast(buffer_size);
   fast.Open(file.path());
   std::vector<std::string> scanned;
-  wortreg::ScanWords(fast, [&](std::span<const std::string_view> batch) {
+  wortreg::ScanWords(fast, [&](wortreg::WordBatch batch) {
     for (std::string_view w : batch) scanned.emplace_back(w);
   });
   fast.Close();

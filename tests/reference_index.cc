@@ -27,14 +27,20 @@ const TextCollator& RootCollator() {
   return root;
 }
 
+std::vector<std::string> ReadAllWords(const std::string& path, size_t buffer_size) {
+  BufferedInput input(buffer_size);
+  input.Open(path);
+  std::vector<std::string> words;
+  std::string word;
+  for (ReadWord(input, word); !word.empty(); ReadWord(input, word)) words.push_back(word);
+  return words;
+}
+
 std::string ReferenceIndex(const std::string& path, const RuleSet& rules) {
   return Outcome([&] {
-    BufferedInput input(7);
-    input.Open(path);
     TStringList index(RootCollator().Order());
     index.SetSorted(true);
-    std::string word;
-    for (ReadWord(input, word); !word.empty(); ReadWord(input, word)) {
+    for (std::string word : ReadAllWords(path, 7)) {
       if (rules.IgnoreList.Contains(word)) continue;
       StemWord(rules, word);
       index.Add(word);

@@ -4,7 +4,9 @@
 #ifndef WORTREG_TESTS_REFERENCE_INDEX_H_
 #define WORTREG_TESTS_REFERENCE_INDEX_H_
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/locale_compare.h"
 #include "stemming/rule_set.h"
@@ -14,6 +16,10 @@ namespace wortreg::testing {
 // The root collation, which the tests and fuzzers pin so that no outcome
 // depends on the user's locale.
 const TextCollator& RootCollator();
+
+// Every word ReadWord yields from the file at `path`, read with a buffer
+// of `buffer_size` bytes.
+std::vector<std::string> ReadAllWords(const std::string& path, size_t buffer_size);
 
 // The index text of the file at `path` (or "failure: " and the message):
 // ReadWord, the stop-word search, StemWord and a sorted string list.

@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include "index/index_file.h"
 #include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
 #include "support/failures.h"
@@ -40,7 +41,7 @@ void MainLoop(Run& run) {
 void FinishRun(Run& run) {
   run.InputText.Close();
   std::string().swap(run.CurrentWord);  // The last word may have been long.
-  SaveTextToFile(run.Arguments[1], run.IndexList.Text());
+  SaveIndexFile(run.Arguments[1], run.IndexList.Text());
 }
 
 }  // namespace wortreg

@@ -4,12 +4,11 @@
 #ifndef WORTREG_PLATFORM_LOCALE_COMPARE_H_
 #define WORTREG_PLATFORM_LOCALE_COMPARE_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "support/string_list.h"
-
-struct UCollator;
 
 namespace wortreg {
 
@@ -53,11 +52,8 @@ class TextCollator {
   std::string_view EqualityForm(std::string_view text, std::string& scratch) const;
 
  private:
-#ifdef _WIN32
-  unsigned long locale_;  // An LCID.
-#else
-  UCollator* collator_;
-#endif
+  // The platform's collator: a UCollator* (ICU) or an LCID (Windows).
+  std::uintptr_t handle_;
 };
 
 }  // namespace wortreg

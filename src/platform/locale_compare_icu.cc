@@ -65,24 +65,27 @@ void CheckStatus(UErrorCode status) {
   if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
 }
 
+UCollator* Collator(std::uintptr_t handle) { return reinterpret_cast<UCollator*>(handle); }
+
 }  // namespace
 
 TextCollator::TextCollator(const std::string& locale) {
   UErrorCode status = U_ZERO_ERROR;
-  collator_ = ucol_open(locale.c_str(), &status);
+  UCollator* collator = ucol_open(locale.c_str(), &status);
   if (U_FAILURE(status)) {  // An unusable locale name: fall back to root.
     CheckStatus(status);
     status = U_ZERO_ERROR;
-    collator_ = ucol_open("", &status);
+    collator = ucol_open("", &status);
     CheckStatus(status);
     if (U_FAILURE(status)) throw std::bad_alloc();
   }
-  ucol_setAttribute(collator_, UCOL_STRENGTH, UCOL_IDENTICAL, &status);
-  ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING, UCOL_SHIFTED, &status);
+  handle_ = reinterpret_cast<std::uintptr_t>(collator);
+  ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_IDENTICAL, &status);
+  ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_SHIFTED, &status);
   CheckStatus(status);
 }
 
-TextCollator::~TextCollator() { ucol_close(collator_); }
+TextCollator::~TextCollator() { ucol_close(Collator(handle_)); }
 
 namespace {
 
@@ -150,14 +153,14 @@ int TextCollator::Compare(std::string_view a, std::string_view b) const {
     char16_t left[kShortText], right[kShortText];
     for (size_t i = 0; i < a.size(); ++i) left[i] = kFold[static_cast<unsigned char>(a[i])];
     for (size_t i = 0; i < b.size(); ++i) right[i] = kFold[static_cast<unsigned char>(b[i])];
-    return static_cast<int>(ucol_strcoll(collator_, reinterpret_cast<const UChar*>(left),
+    return static_cast<int>(ucol_strcoll(Collator(handle_), reinterpret_cast<const UChar*>(left),
                                          static_cast<int32_t>(a.size()),
                                          reinterpret_cast<const UChar*>(right),
                                          static_cast<int32_t>(b.size())));
   }
   UCharIterator left = BytesIterator(a), right = BytesIterator(b);
   UErrorCode status = U_ZERO_ERROR;
-  UCollationResult result = ucol_strcollIter(collator_, &left, &right, &status);
+  UCollationResult result = ucol_strcollIter(Collator(handle_), &left, &right, &status);
   CheckStatus(status);
   return static_cast<int>(result);
 }
@@ -173,7 +176,7 @@ void TextCollator::AppendSortKey(std::string_view text, std::string& out) const 
   out.resize(start + 4 * decoded.size() + 16);  // Enough for most keys.
   for (;;) {
     int32_t capacity = static_cast<int32_t>(out.size() - start);
-    int32_t needed = ucol_getSortKey(collator_, source, length,
+    int32_t needed = ucol_getSortKey(Collator(handle_), source, length,
                                      reinterpret_cast<uint8_t*>(out.data() + start), capacity);
     if (needed == 0) throw std::bad_alloc();
     if (needed <= capacity) {

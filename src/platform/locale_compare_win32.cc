@@ -6,13 +6,13 @@
 
 namespace wortreg {
 
-TextCollator::TextCollator(const std::string&) : locale_(LOCALE_USER_DEFAULT) {}
+TextCollator::TextCollator(const std::string&) : handle_(LOCALE_USER_DEFAULT) {}
 
 TextCollator::~TextCollator() = default;
 
 int TextCollator::Compare(std::string_view a, std::string_view b) const {
   // Both lengths are passed: the strings need no terminating NUL.
-  int result = CompareStringA(locale_, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+  int result = CompareStringA(static_cast<LCID>(handle_), NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
                               b.data(), static_cast<int>(b.size()));
   return result - 2;  // CSTR_LESS_THAN, CSTR_EQUAL, CSTR_GREATER_THAN are 1, 2, 3.
 }

@@ -1,6 +1,8 @@
-// The thin platform layer: every operating-system call of the program goes
-// through here, so that another operating system needs only another file
-// beside platform_posix.cc.
+// The platform layer: every operating-system call of the program goes
+// through here (and the collation through locale_compare.h). The POSIX side
+// is platform_posix.cc with save_file_posix.cc, the Win32 side
+// platform_win32.cc; another system needs only files of its own beside
+// them.
 //
 // Calls that can fail return 0 on success or a Windows system error code
 // (2 file not found, 3 path not found, 5 access denied, 32 sharing

@@ -98,16 +98,4 @@ std::string TStringList::Text() const {
   return text;
 }
 
-void SaveTextToFile(const std::string& name, std::string_view text) {
-  platform::SaveResult result = platform::SaveFile(name, text);
-  switch (result.failure) {
-    case platform::SaveFailure::kNone:
-      return;
-    case platform::SaveFailure::kCreate:
-      Raise<EFCreateError>("Datei ", name, " kann nicht erstellt werden");
-    case platform::SaveFailure::kWrite:
-      Raise<EWriteError>("Stream-Write-Fehler");
-  }
-}
-
 }  // namespace wortreg

@@ -1,5 +1,5 @@
-// TStringList: the ordered list of byte strings that every list of the
-// program is: the index, the stop words and the rules.
+// TStringList: an ordered list of byte strings, as the rule files are read
+// into and the stop words are kept in.
 #ifndef WORTREG_SUPPORT_STRING_LIST_H_
 #define WORTREG_SUPPORT_STRING_LIST_H_
 
@@ -55,10 +55,6 @@ class TStringList {
   bool sorted_ = false;
   TextOrder compare_;
 };
-
-// Makes the named file hold exactly `text`; `name` is what messages show.
-// Raises EFCreateError or EWriteError; the file is then as it was.
-void SaveTextToFile(const std::string& name, std::string_view text);
 
 }  // namespace wortreg
 

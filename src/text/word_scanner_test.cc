@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "reference_index.h"
 #include "test_files.h"
 #include "text/read_word.h"
 
@@ -11,15 +12,6 @@ namespace wortreg {
 namespace {
 
 using Words = std::vector<std::string>;
-
-Words ByReadWord(const std::string& path, size_t buffer_size) {
-  BufferedInput input(buffer_size);
-  input.Open(path);
-  Words words;
-  std::string word;
-  for (ReadWord(input, word); !word.empty(); ReadWord(input, word)) words.push_back(word);
-  return words;
-}
 
 Words ByScanWords(const std::string& path, size_t buffer_size) {
   BufferedInput input(buffer_size);
@@ -65,7 +57,7 @@ TEST(ScanWordsTest, YieldsWhatReadWordYields) {
   for (int round = 0; round < 300; ++round) {
     std::string text = RandomText(rng, static_cast<size_t>(round * 37 % 3000));
     testing::WriteFile(dir / "text.txt", text);
-    Words expected = ByReadWord(dir / "text.txt", 128);
+    Words expected = testing::ReadAllWords(dir / "text.txt", 128);
     for (size_t size : kSizes) {
       ASSERT_EQ(ByScanWords(dir / "text.txt", size), expected)
           << "buffer " << size << ", text " << ::testing::PrintToString(text);
@@ -80,7 +72,7 @@ TEST(ScanWordsTest, EdgesOfTheInput) {
   for (const std::string& text : kTexts) {
     testing::WriteFile(dir / "text.txt", text);
     for (size_t size : {1, 2, 64, 65536}) {
-      EXPECT_EQ(ByScanWords(dir / "text.txt", size), ByReadWord(dir / "text.txt", 128))
+      EXPECT_EQ(ByScanWords(dir / "text.txt", size), testing::ReadAllWords(dir / "text.txt", 128))
           << size << " " << ::testing::PrintToString(text);
     }
   }

@@ -1,0 +1,20 @@
+#include "index/index_file.h"
+
+#include "platform/platform.h"
+#include "support/failures.h"
+
+namespace wortreg {
+
+void SaveIndexFile(const std::string& name, std::string_view text) {
+  platform::SaveResult result = platform::SaveFile(name, text);
+  switch (result.failure) {
+    case platform::SaveFailure::kNone:
+      return;
+    case platform::SaveFailure::kCreate:
+      Raise<EFCreateError>("Datei ", name, " kann nicht erstellt werden");
+    case platform::SaveFailure::kWrite:
+      Raise<EWriteError>("Stream-Write-Fehler");
+  }
+}
+
+}  // namespace wortreg

@@ -1,0 +1,17 @@
+// The index file: written whole from the index text, or not at all.
+#ifndef WORTREG_INDEX_INDEX_FILE_H_
+#define WORTREG_INDEX_INDEX_FILE_H_
+
+#include <string>
+#include <string_view>
+
+namespace wortreg {
+
+// Makes the named file hold exactly `text` (platform::SaveFile); `name` is
+// what messages show. Raises EFCreateError or EWriteError; the file is then
+// as it was.
+void SaveIndexFile(const std::string& name, std::string_view text);
+
+}  // namespace wortreg
+
+#endif  // WORTREG_INDEX_INDEX_FILE_H_
