@@ -1,36 +1,13 @@
-// Helpers for the fuzz targets: an input text in memory as a file the
-// program's reader can open, and a reader of fuzz bytes.
+// Helpers for the fuzz targets: a reader of fuzz bytes. (Texts go to the
+// program's reader directly, through BufferedInput::OpenBytes.)
 #ifndef WORTREG_FUZZ_FUZZ_INPUT_H_
 #define WORTREG_FUZZ_FUZZ_INPUT_H_
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace wortreg::fuzz {
-
-// A file in memory holding `content`, named by a path under /proc.
-class MemoryFile {
- public:
-  explicit MemoryFile(std::string_view content) : fd_(memfd_create("fuzz", 0)) {
-    size_t done = 0;
-    while (done < content.size()) {
-      ssize_t n = write(fd_, content.data() + done, content.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
-  }
-  ~MemoryFile() { close(fd_); }
-  const std::string& path() const { return path_; }
-
- private:
-  int fd_;
-  std::string path_;
-};
 
 // Takes fuzz bytes apart: single bytes, and pieces up to a separator byte.
 class FuzzReader {

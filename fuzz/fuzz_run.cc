@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rules.Rules.push_back({ending, replacement, {std::string(reader.Piece('\n'))}});
   }
   for (size_t n = reader.Byte() % 5; n > 0; --n) rules.IgnoreList.Add(reader.Piece('\n'));
-  wortreg::fuzz::MemoryFile text(reader.Rest());
-  if (wortreg::testing::ProgramIndex(text.path(), rules) !=
-      wortreg::testing::ReferenceIndex(text.path(), rules)) {
+  std::string_view text = reader.Rest();
+  if (wortreg::testing::ProgramIndex(text, rules) !=
+      wortreg::testing::ReferenceIndex(text, rules)) {
     std::abort();
   }
   return 0;

@@ -38,13 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wortreg::fuzz::FuzzReader reader(data, size);
   size_t buffer_size = 1 + reader.Byte();
   std::string_view text = reader.Rest();
-  wortreg::fuzz::MemoryFile file(text);
   std::vector<std::string> expected = ModelWords(text);
 
-  if (wortreg::testing::ReadAllWords(file.path(), buffer_size) != expected) std::abort();
+  if (wortreg::testing::ReadAllWords(text, buffer_size) != expected) std::abort();
 
   wortreg::BufferedInput fast(buffer_size);
-  fast.Open(file.path());
+  fast.OpenBytes(text);
   std::vector<std::string> scanned;
   wortreg::ScanWords(fast, [&](wortreg::WordBatch batch) {
     for (std::string_view w : batch) scanned.emplace_back(w);

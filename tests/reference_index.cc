@@ -27,20 +27,20 @@ const TextCollator& RootCollator() {
   return root;
 }
 
-std::vector<std::string> ReadAllWords(const std::string& path, size_t buffer_size) {
+std::vector<std::string> ReadAllWords(std::string_view text, size_t buffer_size) {
   BufferedInput input(buffer_size);
-  input.Open(path);
+  input.OpenBytes(text);
   std::vector<std::string> words;
   std::string word;
   for (ReadWord(input, word); !word.empty(); ReadWord(input, word)) words.push_back(word);
   return words;
 }
 
-std::string ReferenceIndex(const std::string& path, const RuleSet& rules) {
+std::string ReferenceIndex(std::string_view text, const RuleSet& rules) {
   return Outcome([&] {
     TStringList index(RootCollator().Order());
     index.SetSorted(true);
-    for (std::string word : ReadAllWords(path, 7)) {
+    for (std::string word : ReadAllWords(text, 7)) {
       if (rules.IgnoreList.Contains(word)) continue;
       StemWord(rules, word);
       index.Add(word);
@@ -49,11 +49,11 @@ std::string ReferenceIndex(const std::string& path, const RuleSet& rules) {
   });
 }
 
-std::string ProgramIndex(const std::string& path, const RuleSet& rules) {
+std::string ProgramIndex(std::string_view text, const RuleSet& rules) {
   return Outcome([&] {
     Run run("");
     run.Rules = rules;
-    run.InputText.Open(path);
+    run.InputText.OpenBytes(text);
     MainLoop(run);
     return run.IndexList.Text();
   });

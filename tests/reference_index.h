@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/locale_compare.h"
@@ -17,16 +18,16 @@ namespace wortreg::testing {
 // depends on the user's locale.
 const TextCollator& RootCollator();
 
-// Every word ReadWord yields from the file at `path`, read with a buffer
-// of `buffer_size` bytes.
-std::vector<std::string> ReadAllWords(const std::string& path, size_t buffer_size);
+// Every word ReadWord yields from `text`, read through a buffer of
+// `buffer_size` bytes.
+std::vector<std::string> ReadAllWords(std::string_view text, size_t buffer_size);
 
-// The index text of the file at `path` (or "failure: " and the message):
-// ReadWord, the stop-word search, StemWord and a sorted string list.
-std::string ReferenceIndex(const std::string& path, const RuleSet& rules);
+// The index text of `text` (or "failure: " and the message): ReadWord, the
+// stop-word search, StemWord and a sorted string list.
+std::string ReferenceIndex(std::string_view text, const RuleSet& rules);
 
 // The same by the program's main loop and index list.
-std::string ProgramIndex(const std::string& path, const RuleSet& rules);
+std::string ProgramIndex(std::string_view text, const RuleSet& rules);
 
 }  // namespace wortreg::testing
 

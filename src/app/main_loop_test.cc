@@ -8,7 +8,6 @@
 
 #include "reference_index.h"
 #include "stemming/rule_set.h"
-#include "test_files.h"
 
 namespace wortreg {
 namespace {
@@ -51,14 +50,12 @@ RuleSet RandomRules(Random& random) {
 
 TEST(MainLoopTest, GivesWhatThePlainAlgorithmsGive) {
   Random random(4711);
-  testing::TempDir dir;
   int failures = 0;
   for (int round = 0; round < 400; ++round) {
     RuleSet rules = RandomRules(random);
     std::string text = random.From("aAeEnNsStTyYxz'  .\n\x1A\xE4", 400);
-    testing::WriteFile(dir / "text.txt", text);
-    std::string plain = testing::ReferenceIndex(dir / "text.txt", rules);
-    ASSERT_EQ(testing::ProgramIndex(dir / "text.txt", rules), plain)
+    std::string plain = testing::ReferenceIndex(text, rules);
+    ASSERT_EQ(testing::ProgramIndex(text, rules), plain)
         << "round " << round << ", text " << ::testing::PrintToString(text);
     failures += plain.starts_with("failure: ");
   }

@@ -1,5 +1,8 @@
 #include "text/buffered_input.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "support/failures.h"
 
 namespace wortreg {
@@ -18,7 +21,14 @@ void BufferedInput::Open(const std::string& name) {
   at_end_ = false;
 }
 
+void BufferedInput::OpenBytes(std::string_view bytes) {
+  bytes_ = bytes;
+  position_ = length_ = 0;
+  at_end_ = false;
+}
+
 void BufferedInput::Close() {
+  if (file_ == platform::kNoFile) return;  // Bytes, or closed already.
   platform::FileHandle file = file_;
   file_ = platform::kNoFile;
   int error = platform::CloseFile(file);
@@ -27,8 +37,14 @@ void BufferedInput::Close() {
 
 void BufferedInput::Refill() {
   size_t got = 0;
-  int error = platform::ReadBytes(file_, buffer_.data(), capacity_, &got);
-  if (error != 0) Raise<EInOutError>(error);
+  if (file_ == platform::kNoFile) {
+    got = std::min(capacity_, bytes_.size());
+    std::memcpy(buffer_.data(), bytes_.data(), got);
+    bytes_.remove_prefix(got);
+  } else {
+    int error = platform::ReadBytes(file_, buffer_.data(), capacity_, &got);
+    if (error != 0) Raise<EInOutError>(error);
+  }
   position_ = 0;
   length_ = got;
   if (got == 0) at_end_ = true;

@@ -28,6 +28,10 @@ class BufferedInput {
 
   // Opens the file read-only at its first byte. Raises EInOutError.
   void Open(const std::string& name);
+  // Reads `bytes` instead of a file, through the same buffer, for tests and
+  // fuzz targets that hand over their text directly. The bytes must stay
+  // while they are read.
+  void OpenBytes(std::string_view bytes);
   // Raises EInOutError when the system reports a failed close.
   void Close();
 
@@ -62,6 +66,7 @@ class BufferedInput {
   size_t length_ = 0;    // Bytes of buffer_ that hold file content.
   bool at_end_ = false;
   platform::FileHandle file_ = platform::kNoFile;
+  std::string_view bytes_;  // Not yet read, after OpenBytes.
 };
 
 }  // namespace wortreg

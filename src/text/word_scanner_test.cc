@@ -57,7 +57,7 @@ TEST(ScanWordsTest, YieldsWhatReadWordYields) {
   for (int round = 0; round < 300; ++round) {
     std::string text = RandomText(rng, static_cast<size_t>(round * 37 % 3000));
     testing::WriteFile(dir / "text.txt", text);
-    Words expected = testing::ReadAllWords(dir / "text.txt", 128);
+    Words expected = testing::ReadAllWords(text, 128);
     for (size_t size : kSizes) {
       ASSERT_EQ(ByScanWords(dir / "text.txt", size), expected)
           << "buffer " << size << ", text " << ::testing::PrintToString(text);
@@ -72,7 +72,7 @@ TEST(ScanWordsTest, EdgesOfTheInput) {
   for (const std::string& text : kTexts) {
     testing::WriteFile(dir / "text.txt", text);
     for (size_t size : {1, 2, 64, 65536}) {
-      EXPECT_EQ(ByScanWords(dir / "text.txt", size), testing::ReadAllWords(dir / "text.txt", 128))
+      EXPECT_EQ(ByScanWords(dir / "text.txt", size), testing::ReadAllWords(text, 128))
           << size << " " << ::testing::PrintToString(text);
     }
   }
