@@ -6,8 +6,8 @@
 #include "app/arguments.h"
 #include "app/reports.h"
 #include "app/run.h"
-#include "support/failures.h"
 #include "platform/platform.h"
+#include "support/failures.h"
 
 namespace {
 

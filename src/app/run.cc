@@ -1,11 +1,11 @@
 #include "app/run.h"
 
 #include "index/index_file.h"
+#include "index/seen_words.h"
+#include "platform/platform.h"
 #include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
 #include "support/failures.h"
-#include "platform/platform.h"
-#include "index/seen_words.h"
 #include "text/word_scanner.h"
 
 namespace wortreg {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "stemming/rule_set.h"
 #include "index/index_list.h"
 #include "platform/locale_compare.h"
+#include "stemming/rule_set.h"
 #include "support/string_list.h"
 #include "text/buffered_input.h"
 

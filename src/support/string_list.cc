@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/platform.h"
 #include "support/failures.h"
 #include "support/line_split.h"
-#include "platform/platform.h"
 
 namespace wortreg {
 
