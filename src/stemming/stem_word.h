@@ -13,9 +13,10 @@ namespace wortreg {
 
 // How far a word may grow beyond the word as read, on top of the longest
 // replacement of the rule set, before its stripping counts as endless. A
-// real rule set shortens words; one that lengthens a word by a mebibyte
-// over its whole stripping is taken to lengthen it for ever.
-constexpr size_t kGrowthAllowance = size_t{1} << 20;
+// real rule set shortens words; one that has lengthened a word by 64 KiB,
+// far beyond any word of a text, is taken to lengthen it for ever.
+// The bound is reached after at most 64 Ki passes.
+constexpr size_t kGrowthAllowance = size_t{64} << 10;
 
 // Applies StripSuffix to `word` until no rule applies. `as_read` is the word
 // as the word reader gave it, for the report. Raises Exception
