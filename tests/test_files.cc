@@ -59,4 +59,14 @@ bool Exists(const std::string& path) {
   return fs::symlink_status(path, ignored).type() != fs::file_type::not_found;
 }
 
+std::string DistinctWords(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    std::string word = "w";
+    for (int n = i; n > 0; n /= 26) word += static_cast<char>('a' + n % 26);
+    text += word + " ";
+  }
+  return text;
+}
+
 }  // namespace wortreg::testing

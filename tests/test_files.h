@@ -32,6 +32,10 @@ void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 
+// A text of `count` distinct words ("w", "wb", "wc", ...), each followed by
+// a blank: an index of about as many lines.
+std::string DistinctWords(int count);
+
 }  // namespace wortreg::testing
 
 #endif  // WORTREG_TESTS_TEST_FILES_H_

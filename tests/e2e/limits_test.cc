@@ -116,13 +116,7 @@ TEST_F(LimitsTest, AFullDiskKeepsTheOldIndex) {
   if (mount("tmpfs", Path("disk").c_str(), "tmpfs", 0, "size=256k") != 0) {
     GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights)";
   }
-  std::string words;
-  for (int i = 0; i < 60000; ++i) {
-    std::string w = "w";
-    for (int n = i; n > 0; n /= 26) w += static_cast<char>('a' + n % 26);
-    words += w + " ";
-  }
-  Write("in.txt", words);
+  Write("in.txt", DistinctWords(60000));
   WriteFile(Path("disk/index.ndx"), std::string(100000, 'o'));
   Outcome outcome = Run({"in.txt", "disk/index.ndx"});
   std::string kept = ReadFile(Path("disk/index.ndx"));

@@ -198,13 +198,7 @@ TEST_F(SaveRulesTest, StandardInputThatIsASocketIsRead) {
 
 // A file-size limit: a failed write, reported, and the old index kept.
 TEST_F(SaveRulesTest, AFileSizeLimitIsAWriteErrorThatKeepsTheOldIndex) {
-  std::string text;
-  for (int i = 0; i < 200000; ++i) {
-    std::string word = "w";
-    for (int n = i; n > 0; n /= 26) word += static_cast<char>('a' + n % 26);
-    text += word + " ";
-  }
-  Write("big.txt", text);
+  Write("big.txt", DistinctWords(200000));
   for (const char* index : {"old.ndx", "new.ndx"}) {
     if (std::string(index) == "old.ndx") Write(index, "old index\r\n");
     Outcome outcome = Shell(std::string("ulimit -f 100; exec \"$W\" big.txt ") + index);
