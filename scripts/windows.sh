@@ -84,6 +84,27 @@ probe_target() {
   fi
 }
 
+# Debian's wineserver wrapper starts the server with no persistence: it exits
+# the moment its last program ends, and a program the suite starts in that
+# moment fails with "wine client error: ... Connection reset by peer". One
+# server kept for the whole run serves every program; it stops at the end,
+# before the build directory holding its prefix can go.
+wine_server() {
+  local s
+  for s in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver32; do
+    [ -x "$s" ] && { echo "$s"; return 0; }
+  done
+  command -v wineserver
+}
+start_wine_server() {
+  "$(wine_server)" -k >/dev/null 2>&1 || true
+  "$(wine_server)" -p
+}
+stop_wine_server() {
+  "$(wine_server)" -k >/dev/null 2>&1 || true
+  "$(wine_server)" -w >/dev/null 2>&1 || true
+}
+
 # Runs a Windows test program under the chosen loader, with its XML results
 # in $WORTREG_RESULTS when that is set.
 xml_option() {
@@ -110,6 +131,8 @@ fi
 echo "Windows target tested: $target ($dir/wortreg.exe under $loader): $reason"
 
 export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all
+start_wine_server
+trap stop_wine_server EXIT
 "$loader" wineboot --init >/dev/null 2>&1 || true
 "$loader" "$dir/wortreg_unit_tests.exe" $(xml_option windows_unit)
 
