@@ -5,7 +5,8 @@
 #   sanitized  the same tests built with AddressSanitizer and UBSan
 #   fuzz       each fuzz target for WORTREG_FUZZ_SECONDS (default 60)
 #   windows    the Windows program built with mingw-w64 and tested under
-#              Wine (scripts/windows.sh says which target and why)
+#              Wine (scripts/windows.sh says which target and why), and
+#              its indexes held against the Linux build's
 #   packages   the .deb and the Windows zip made and checked
 # A failing stage stops the command and is named. The counts come from the
 # runners' own results (JUnit and GoogleTest XML in build/results/).
@@ -75,6 +76,7 @@ fuzzed=$(grep -c ': [0-9]* executions in .*, no failure$' "$results/fuzz.log" ||
 begin windows
 WORTREG_RESULTS=$results scripts/windows.sh | tee "$results/windows.log"
 windows_tested=$(grep -m 1 '^Windows target tested:' "$results/windows.log")
+differential=$(grep -m 1 '^differential:' "$results/windows.log")
 
 begin packages
 scripts/check_packages.sh
@@ -82,6 +84,7 @@ scripts/check_packages.sh
 stage=summary
 read -r tests failed skipped < <(tally)
 echo "$windows_tested"
+echo "$differential"
 echo "fuzz targets run without failure: $fuzzed"
 echo "total: $((tests - failed - skipped)) passed, $failed failed, $skipped skipped ($tests tests)"
 [ "$failed" = 0 ]

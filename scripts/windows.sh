@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds wortreg.exe, the 32-bit Windows console program, from the same
 # source with mingw-w64 in build-win/ (warnings are errors), and tests it
-# under Wine: the unit tests that hold on both platforms, and the end-to-end
-# suite of the Linux build run against the Windows program.
+# under Wine: the unit tests that hold on both platforms, the end-to-end
+# suite of the Linux build run against the Windows program, and the indexes
+# of both builds side by side (scripts/differential.sh).
 #
 # Where this machine's kernel runs no 32-bit programs, Wine's 32-bit loader
 # cannot start wortreg.exe. The i686 program is still built; the same source
@@ -141,3 +142,6 @@ ninja -C build wortreg_e2e_tests
 WORTREG_E2E_WINE=$loader WORTREG_E2E_WINDOWS_EXE=$PWD/$dir/wortreg.exe \
   WORTREG_E2E_HOLD_OPEN=$PWD/$dir/hold_open.exe WORTREG_E2E_PLAIN_CREATE=$PWD/$dir/plain_create.exe \
   build/wortreg_e2e_tests $(xml_option windows_e2e)
+
+# The same indexes from the same texts on both platforms.
+scripts/differential.sh "$loader" "$PWD/$dir/wortreg.exe"

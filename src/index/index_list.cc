@@ -11,7 +11,7 @@ void TIndexList::Add(std::string_view stem) {
     AddLong(stem);
     return;
   }
-  if (!equal_forms_.Insert(collator_->EqualityForm(stem, scratch_))) return;
+  if (!foldings_.Insert(collator_->CaseFolding(stem, scratch_))) return;
   entries_.push_back({bytes_.size(), stem.size()});
   bytes_.append(stem);
 }
@@ -27,20 +27,31 @@ void TIndexList::AddLong(std::string_view stem) {
   }
 }
 
-// Without sort keys: a stable sort by the comparison itself, so that of
-// equal stems the first added comes first, and then only that one is kept.
+// Of each run of equal entries in `sorted` (ascending, equal ones in the
+// order added), the first. keys[i] is entry i's sort key, or empty where it
+// has none and the collator decides.
+std::vector<size_t> TIndexList::FirstOfEqual(const std::vector<size_t>& sorted,
+                                             const std::vector<std::string_view>& keys) const {
+  auto equal = [&](size_t a, size_t b) {
+    if (!keys.empty() && !keys[a].empty() && !keys[b].empty()) return keys[a] == keys[b];
+    return collator_->Compare(At(a), At(b)) == 0;
+  };
+  std::vector<size_t> kept;
+  kept.reserve(sorted.size());
+  for (size_t i : sorted) {
+    if (kept.empty() || !equal(kept.back(), i)) kept.push_back(i);
+  }
+  return kept;
+}
+
+// Without sort keys: a stable sort by the comparison itself.
 std::vector<size_t> TIndexList::OrderByCompare() const {
   std::vector<size_t> order(entries_.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
     return collator_->Compare(At(a), At(b)) < 0;
   });
-  std::vector<size_t> kept;
-  kept.reserve(order.size());
-  for (size_t i : order) {
-    if (kept.empty() || collator_->Compare(At(kept.back()), At(i)) != 0) kept.push_back(i);
-  }
-  return kept;
+  return FirstOfEqual(order, {});
 }
 
 std::vector<size_t> TIndexList::Order() const {
@@ -48,49 +59,53 @@ std::vector<size_t> TIndexList::Order() const {
   // Each entry's sort key, and its first 8 bytes as a number: most
   // comparisons are decided by these without touching the keys. A long
   // entry has no key (a key is several times its size) and is compared
-  // with the collator, which orders exactly as the keys do.
-  constexpr size_t kNoKey = SIZE_MAX;
+  // with the collator, which orders exactly as the keys do. Equal entries
+  // go in the order added.
   struct Sortable {
     uint64_t prefix;
     size_t entry;
-    size_t key_offset;
-    size_t key_length;
   };
-  std::string keys;
+  std::string key_bytes;
+  std::vector<size_t> key_ends(entries_.size());
   std::vector<Sortable> sortable(entries_.size());
   for (size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].length > kLongEntry) {
-      sortable[i] = {0, i, 0, kNoKey};
-      continue;
-    }
-    size_t start = keys.size();
-    collator_->AppendSortKey(At(i), keys);
+    size_t start = key_bytes.size();
+    if (entries_[i].length <= kLongEntry) collator_->AppendSortKey(At(i), key_bytes);
+    key_ends[i] = key_bytes.size();
     uint64_t prefix = 0;
     for (size_t k = 0; k < 8; ++k) {
-      unsigned char byte = start + k < keys.size() ? static_cast<unsigned char>(keys[start + k]) : 0;
-      prefix = prefix << 8 | byte;
+      size_t at = start + k;
+      prefix = prefix << 8 | (at < key_bytes.size() ? static_cast<unsigned char>(key_bytes[at]) : 0);
     }
-    sortable[i] = {prefix, i, start, keys.size() - start};
+    sortable[i] = {prefix, i};
   }
-  // No two keys are equal: equal keys would mean stems equal apart from case.
+  std::vector<std::string_view> keys(entries_.size());
+  for (size_t i = 0, start = 0; i < entries_.size(); start = key_ends[i++]) {
+    keys[i] = std::string_view(key_bytes.data() + start, key_ends[i] - start);
+  }
   std::sort(sortable.begin(), sortable.end(), [&](const Sortable& a, const Sortable& b) {
-    if (a.key_length == kNoKey || b.key_length == kNoKey) {
-      return collator_->Compare(At(a.entry), At(b.entry)) < 0;
+    const std::string_view& ka = keys[a.entry];
+    const std::string_view& kb = keys[b.entry];
+    int c;
+    if (ka.empty() || kb.empty()) {
+      c = collator_->Compare(At(a.entry), At(b.entry));
+    } else if (a.prefix != b.prefix) {
+      c = a.prefix < b.prefix ? -1 : 1;
+    } else {
+      c = ka.compare(kb);
     }
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    int c = std::memcmp(keys.data() + a.key_offset, keys.data() + b.key_offset,
-                        std::min(a.key_length, b.key_length));
-    return c != 0 ? c < 0 : a.key_length < b.key_length;
+    return c != 0 ? c < 0 : a.entry < b.entry;
   });
   std::vector<size_t> order(sortable.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = sortable[i].entry;
-  return order;
+  return FirstOfEqual(order, keys);
 }
 
 std::vector<std::string> TIndexList::Items() const {
   std::vector<std::string> items;
-  items.reserve(entries_.size());
-  for (size_t i : Order()) items.emplace_back(At(i));
+  std::vector<size_t> order = Order();
+  items.reserve(order.size());
+  for (size_t i : order) items.emplace_back(At(i));
   return items;
 }
 

@@ -16,22 +16,25 @@
 namespace wortreg {
 
 // Holds the same entries as a string list with the sorted flag on would,
-// after the same adds: of stems that compare equal only the first added
-// (found by the collator's equality form), all in ascending order. Instead
-// of inserting in order on every add, which moves half the list each time,
-// it collects the stems and orders them once, by their sort keys, when
-// asked.
+// after the same adds: of stems that compare equal only the first added,
+// all in ascending order. Instead of inserting in order on every add, which
+// moves half the list each time, it collects the stems and orders them
+// once, when asked.
+//
+// Stems equal apart from letter case are dropped as they come (one set of
+// their case foldings); stems equal in other ways ("strasse", "straße")
+// stand next to each other once ordered, where all but the first added are
+// dropped.
 class TIndexList {
  public:
   explicit TIndexList(const TextCollator& collator)
-      : collator_(&collator), equal_forms_(platform::RandomSeed()) {}
+      : collator_(&collator), foldings_(platform::RandomSeed()) {}
   // The set of long entries refers to its list.
   TIndexList(const TIndexList&) = delete;
   TIndexList& operator=(const TIndexList&) = delete;
 
   // Adds stem unless an equal one is there.
   void Add(std::string_view stem);
-  size_t Count() const { return entries_.size(); }
 
   // The entries in ascending order.
   std::vector<std::string> Items() const;
@@ -49,12 +52,14 @@ class TIndexList {
   void AddLong(std::string_view stem);
   std::vector<size_t> Order() const;  // Entry numbers in ascending order.
   std::vector<size_t> OrderByCompare() const;
+  std::vector<size_t> FirstOfEqual(const std::vector<size_t>& sorted,
+                                   const std::vector<std::string_view>& keys) const;
   std::string_view At(size_t i) const {
     return std::string_view(bytes_.data() + entries_[i].offset, entries_[i].length);
   }
 
   const TextCollator* collator_;
-  ByteSet equal_forms_;  // The equality forms of the entries up to kLongEntry.
+  ByteSet foldings_;  // The case foldings of the entries up to kLongEntry.
   // Orders entry numbers by their stems; equal stems are one element.
   struct LongLess {
     const TIndexList* list;

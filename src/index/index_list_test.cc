@@ -36,11 +36,25 @@ TEST(IndexListTest, LongStemsAreOrderedAndDeduplicatedAsShortOnes) {
             (std::vector<std::string>{a_upper, a + "b", "b", b, "c"}));
 }
 
+// Stems of other bytes can be equal: "ss" and "ß", "th" and "þ", a stem and
+// the same with soft hyphens, however long. The first added stays.
+TEST(IndexListTest, OfEqualStemsOfOtherBytesTheFirstAddedStays) {
+  TextCollator root("");
+  TIndexList index(root);
+  const std::string hyphens(5000, '\xAD');
+  for (const std::string& stem : {std::string("stra\xDF" "e"), std::string("strasse"),
+                                  std::string("\xFEorn"), std::string("thorn"), hyphens + "b",
+                                  std::string("b"), std::string("STRASSE"), std::string("th\xADorn")}) {
+    index.Add(stem);
+  }
+  EXPECT_EQ(index.Items(), (std::vector<std::string>{hyphens + "b", "stra\xDF" "e", "\xFEorn"}));
+}
+
 // The same adds to a string list with the sorted flag on give the same
 // entries in the same order.
 TEST(IndexListTest, HoldsWhatASortedStringListHolds) {
   std::mt19937 rng(99);
-  const std::string alphabet = "aAbBsS'\xE4\xC4\x9A\x8A\xDF-";
+  const std::string alphabet = "aAbBsS'\xE4\xC4\x9A\x8A\xDF-th\xFE\xAD";
   for (const char* locale : {"", "de_DE", "cs_CZ", "sv_SE"}) {
     TextCollator collator(locale);
     static const TextCollator* current;

@@ -15,11 +15,9 @@ namespace wortreg {
 // The collation of code page 1252 text, letter case ignored.
 //
 // On Windows it is the system's: CompareStringA with the user's default
-// locale and NORM_IGNORECASE. Elsewhere it is an ICU collator: bytes are
-// case-folded by the code page's case pairs first and then collated at
-// identical strength with punctuation shifted, so two strings are equal
-// exactly when they are equal apart from letter case, and "cat's" sorts
-// beside "cats".
+// locale and NORM_IGNORECASE. Elsewhere an ICU collator, tailored and
+// extended to give the same order and the same equal strings as that (see
+// locale_compare_icu.cc): "cats" < "cat's", "strasse" equals "straße".
 class TextCollator {
  public:
   // `locale` is an ICU locale id; "" is the root locale. (Windows uses the
@@ -43,13 +41,13 @@ class TextCollator {
   bool HasSortKeys() const;
 
   // Appends the sort key of `text`: memcmp of two keys orders as Compare
-  // does, and equal keys mean equal strings.
+  // does, and two keys are the same bytes exactly when Compare says equal.
   void AppendSortKey(std::string_view text, std::string& out) const;
 
-  // A form of `text` that is the same bytes for strings that compare equal
-  // (with sort keys) or at least for equal strings (without): `text` itself
-  // when it is its own form, else made in `scratch`.
-  std::string_view EqualityForm(std::string_view text, std::string& scratch) const;
+  // `text` with its letters in one case, as the collation pairs them:
+  // strings of the same folding compare equal (others may too). `text`
+  // itself when it is its own folding, else made in `scratch`.
+  std::string_view CaseFolding(std::string_view text, std::string& scratch) const;
 
  private:
   // The platform's collator: a UCollator* (ICU) or an LCID (Windows).

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace wortreg {
@@ -10,36 +12,77 @@ namespace {
 
 int Sign(int x) { return (x > 0) - (x < 0); }
 
-TEST(TextCollatorTest, EqualExactlyWhenEqualApartFromCase) {
+std::string Key(const TextCollator& collator, std::string_view text) {
+  std::string key;
+  collator.AppendSortKey(text, key);
+  return key;
+}
+
+// Compare, its reverse and the sort keys agree on a pair.
+void ExpectOrder(const TextCollator& collator, std::string_view a, std::string_view b, int sign) {
+  EXPECT_EQ(Sign(collator.Compare(a, b)), sign) << a << " / " << b;
+  EXPECT_EQ(Sign(collator.Compare(b, a)), -sign) << b << " / " << a;
+  EXPECT_EQ(Sign(Key(collator, a).compare(Key(collator, b))), sign) << "keys of " << a << " / " << b;
+}
+
+TEST(TextCollatorTest, EqualWhereTheWindowsCollationIsEqual) {
   TextCollator root("");
   struct Case {
     const char* a;
     const char* b;
-    bool equal;
+    int sign;
   } cases[] = {
-      {"cat", "CAT", true},
-      {"\xC4" "pfel", "\xE4" "PFEL", true},  // Äpfel, äPFEL
-      {"\x8A" "koda", "\x9A" "koda", true},  // Škoda, škoda
-      {"\x9F", "\xFF", true},                // Ÿ, ÿ
-      {"", "", true},
-      {"cat's", "cats", false},
-      {"stra\xDF" "e", "strasse", false},    // ß is not ss
-      {"cat", "cats", false},
-      {"a", "", false},
-      {"\xD7", "\xF7", false},               // × and ÷ are no case pair
+      {"cat", "CAT", 0},
+      {"\xC4" "pfel", "\xE4" "PFEL", 0},    // Äpfel, äPFEL
+      {"\x8A" "koda", "\x9A" "koda", 0},    // Škoda, škoda
+      {"\x9F", "\xFF", 0},                  // Ÿ, ÿ
+      {"", "", 0},
+      {"stra\xDF" "e", "STRASSE", 0},       // ß is ss
+      {"\xE6" "on", "aeon", 0},             // æ is ae, œ oe, þ th
+      {"c\x9C" "ur", "coeur", 0},
+      {"\xFE" "orn", "thorn", 0},
+      {"\xAD" "a\xAD" "b", "ab", 0},        // the soft hyphen counts for nothing
+      {"\x88", "^", 0},                     // modifier circumflex, circumflex
+      {"cats", "cat's", -1},                // apostrophe and hyphen decide last
+      {"coop", "co-op", -1},
+      {"co'op", "co-op", -1},
+      {"cat's", "catsup", -1},
+      {"cat", "cats", -1},
+      {"", "a", -1},
+      {"x#y", "xy", -1},                    // other punctuation is a character
+      {"a", "a1", -1},
+      {"z", "\xE9", 1},                     // é
+      {"\xE1" "b", "ac", -1},               // accents decide after the letters
+      {"\xE4", "\xE3", -1},                 // ä before ã before å
+      {"\xE3", "\xE5", -1},
+      {"1", "\xB9", -1},                    // ¹ after 1, before 1 with an accent
+      {"\xB9", "1\xE1", -1},
+      {"\xD7", "\xF7", -1},                 // × and ÷ are no case pair
   };
-  for (const Case& c : cases) {
-    int ab = root.Compare(c.a, c.b);
-    EXPECT_EQ(ab == 0, c.equal) << c.a << " / " << c.b;
-    EXPECT_EQ(Sign(ab), -Sign(root.Compare(c.b, c.a))) << c.a << " / " << c.b;
-  }
+  for (const Case& c : cases) ExpectOrder(root, c.a, c.b, c.sign);
 }
 
 std::vector<std::string> SortedBy(const TextCollator& collator, std::vector<std::string> words) {
-  std::sort(words.begin(), words.end(), [&](const std::string& a, const std::string& b) {
+  std::stable_sort(words.begin(), words.end(), [&](const std::string& a, const std::string& b) {
     return collator.Compare(a, b) < 0;
   });
   return words;
+}
+
+TEST(TextCollatorTest, SpecialCharactersFurtherRightSortFirst) {
+  TextCollator root("");
+  using Words = std::vector<std::string>;
+  for (const Words& sorted : {
+           Words{"cant", "can't"},
+           Words{"ab'c", "a'bc", "'abc"},
+           Words{"angels", "angels'", "angel's"},
+           Words{"bos'n", "bo's'n"},
+           Words{"abc'", "abc''", "abc'-", "abc-", "ab'c", "ab'c'", "ab''c", "ab-c", "a'bc"},
+           Words{"its", "it's", "itsa"},
+       }) {
+    Words reversed(sorted.rbegin(), sorted.rend());
+    EXPECT_EQ(SortedBy(root, reversed), sorted);
+  }
 }
 
 TEST(TextCollatorTest, OrderFollowsTheLocale) {
@@ -50,18 +93,77 @@ TEST(TextCollatorTest, OrderFollowsTheLocale) {
             (std::vector<std::string>{"hrad", "chata", "ina"}));
 }
 
-TEST(TextCollatorTest, ApostropheSortsBesideTheLetters) {
-  TextCollator root("");
-  std::vector<std::string> sorted = SortedBy(root, {"catsup", "cat's", "cab", "cats", "cat"});
-  EXPECT_EQ(sorted.front(), "cab");
-  EXPECT_EQ(sorted[1], "cat");
-  EXPECT_EQ(sorted.back(), "catsup");
-}
-
 TEST(TextCollatorTest, UnknownLocaleStillCompares) {
   TextCollator odd("xx_YY");
   EXPECT_LT(odd.Compare("a", "b"), 0);
 }
+
+TEST(TextCollatorTest, LongStringsCompareAsShortOnes) {
+  TextCollator root("");
+  std::string a(5000, 'a'), b = a;
+  b.insert(4000, "'");
+  ExpectOrder(root, a, b, -1);
+  ExpectOrder(root, a + "'", b, -1);  // After 5,000 letters, further right than after 4,000.
+  ExpectOrder(root, b + "'", a + "''", 1);
+  ExpectOrder(root, std::string(300, 'S'), std::string(150, '\xDF'), 0);
+}
+
+// The order CompareStringA gives the strings of tests/collation, recorded
+// under Wine by scripts/record_collation.sh: each line "= " where it equals
+// the line before, else "  " (and greater).
+struct Recorded {
+  std::vector<std::string> strings;
+  std::vector<bool> equal_to_previous;
+};
+
+Recorded ReadRecorded(const std::string& name) {
+  std::ifstream in(std::string(WORTREG_SOURCE_DIR) + "/tests/collation/" + name, std::ios::binary);
+  Recorded recorded;
+  std::string line;
+  while (std::getline(in, line)) {
+    recorded.equal_to_previous.push_back(line.compare(0, 2, "= ") == 0);
+    recorded.strings.push_back(line.substr(2));
+  }
+  return recorded;
+}
+
+std::string Escaped(const std::string& s) {
+  std::ostringstream out;
+  for (unsigned char c : s) {
+    if (c >= 0x21 && c < 0x7F) {
+      out << c;
+    } else {
+      out << "\\x" << std::hex << static_cast<int>(c);
+    }
+  }
+  return out.str();
+}
+
+class RecordedOrderTest : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(RecordedOrderTest, NeighboursCompareAsTheWindowsCollationSays) {
+  auto [file, locale] = GetParam();
+  Recorded recorded = ReadRecorded(file);
+  ASSERT_GT(recorded.strings.size(), 7000u);
+  TextCollator collator(locale);
+  int failures = 0;
+  for (size_t i = 1; i < recorded.strings.size() && failures < 20; ++i) {
+    const std::string& a = recorded.strings[i - 1];
+    const std::string& b = recorded.strings[i];
+    int want = recorded.equal_to_previous[i] ? 0 : -1;
+    int got = Sign(collator.Compare(a, b));
+    int by_keys = Sign(Key(collator, a).compare(Key(collator, b)));
+    if (got != want || by_keys != want) {
+      ++failures;
+      ADD_FAILURE() << "line " << i + 1 << ": " << Escaped(a) << " / " << Escaped(b) << ": want "
+                    << want << ", Compare " << got << ", keys " << by_keys;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, RecordedOrderTest,
+                         ::testing::Values(std::make_pair("windows_order.txt", ""),
+                                           std::make_pair("windows_order.de_DE.txt", "de_DE")));
 
 }  // namespace
 }  // namespace wortreg

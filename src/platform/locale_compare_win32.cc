@@ -23,10 +23,10 @@ bool TextCollator::HasSortKeys() const { return false; }
 
 void TextCollator::AppendSortKey(std::string_view, std::string&) const {}
 
-// Only equal bytes are known to be equal without asking CompareStringA; the
-// index drops the other equal stems when it orders them.
-std::string_view TextCollator::EqualityForm(std::string_view text, std::string&) const {
+// Only equal bytes are known to be equal without asking CompareStringA.
+std::string_view TextCollator::CaseFolding(std::string_view text, std::string&) const {
   return text;
 }
+
 
 }  // namespace wortreg

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Records the Windows collation for the unit tests of the Linux one: the
+# strings of build/collation_probes sorted by CompareStringA(NORM_IGNORECASE)
+# under Wine (tools/collate.cc built for Windows), each line "= " where it
+# equals the line before, else "  ". Writes tests/collation/windows_order.txt
+# (no locale set) and windows_order.de_DE.txt.
+#
+#   scripts/record_collation.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/lib.sh
+{ read -r target; read -r loader; read -r _; } < <(scripts/windows.sh --probe | tail -n 3)
+dir=build-win
+[ "$target" = x86_64 ] && dir=build-win64
+wortreg_configure build
+ninja -C build collation_probes >/dev/null
+ninja -C "$dir" collate.exe >/dev/null
+export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all
+
+probes=$(mktemp)
+trap 'rm -f "$probes"' EXIT
+build/collation_probes >"$probes"
+record() {  # record LOCALE FILE
+  local env=(env -u LC_ALL -u LC_COLLATE -u LANG)
+  [ "$1" != none ] && env+=(LC_ALL="$1" LANG="$1")
+  "${env[@]}" "$loader" "$dir/collate.exe" sort <"$probes" 2>/dev/null >"$2.tmp"
+  mv "$2.tmp" "$2"
+  echo "$2: $(wc -l <"$2") strings ($1, $target Windows program under $loader)"
+}
+record none tests/collation/windows_order.txt
+record de_DE.UTF-8 tests/collation/windows_order.de_DE.txt
