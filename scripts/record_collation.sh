@@ -3,7 +3,9 @@
 # strings of build/collation_probes sorted by CompareStringA(NORM_IGNORECASE)
 # under Wine (tools/collate.cc built for Windows), each line "= " where it
 # equals the line before, else "  ". Writes tests/collation/windows_order.txt
-# (no locale set) and windows_order.de_DE.txt.
+# (no locale set) and windows_order.<locale>.txt for the locales the Linux
+# collation follows (src/platform/windows_collation.cc): German, Czech,
+# Swedish, Spanish, Turkish.
 #
 #   scripts/record_collation.sh
 set -euo pipefail
@@ -28,4 +30,6 @@ record() {  # record LOCALE FILE
   echo "$2: $(wc -l <"$2") strings ($1, $target Windows program under $loader)"
 }
 record none tests/collation/windows_order.txt
-record de_DE.UTF-8 tests/collation/windows_order.de_DE.txt
+for locale in de_DE cs_CZ sv_SE es_ES tr_TR; do
+  record "$locale.UTF-8" "tests/collation/windows_order.$locale.txt"
+done

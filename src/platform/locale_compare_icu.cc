@@ -1,150 +1,92 @@
-// The collation of code page 1252 text on ICU, ordered as the Windows
-// build's CompareStringA(NORM_IGNORECASE) orders it.
+// The collation of code page text on ICU, ordered as the Windows build's
+// CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE) orders it.
 //
-// CompareStringA compares in levels: the letters and symbols (primary),
-// then their accents (diacritic), then letter case, which NORM_IGNORECASE
-// leaves out, and last the "special" characters: apostrophe, hyphen, the
-// two dashes and the control characters, which it sets aside in the first
-// levels so that "coop" and "co-op", "cant" and "can't" sort together. The
-// soft hyphen counts for nothing at all.
+// CompareStringA reads the bytes in the ANSI code page of the locale (1252
+// for English and German, 1250 for Czech, ...) and compares in levels: the
+// letters and symbols (primary), then their accents, then letter case,
+// which NORM_IGNORECASE leaves out, then other variants (¹ after 1), and
+// last the "special" characters: apostrophe, hyphen, the two dashes and
+// the control characters, which it sets aside in the first levels so that
+// "coop" and "co-op", "cant" and "can't" sort together. The soft hyphen
+// counts for nothing at all.
 //
-// Here the first two levels are an ICU collator at secondary strength with
-// punctuation not ignorable, tailored where the system's order of the code
-// page differs from ICU's; it collates the text with its special
-// characters taken out. Strings equal at that are ordered by their special
-// characters: one after another, a special character standing further
-// right (after more primary weights of the text) sorts first; at the same
-// place, the one of lower weight (controls, apostrophe, hyphen, en dash, em
-// dash); and a string whose special characters run out first sorts first.
-// So "cant" < "can't", "ab'c" < "a'bc", "angels" < "angels'" < "angel's".
+// Here the text of a string, without its special characters and with its
+// letters in one case, is collated by an ICU collator at tertiary strength
+// with punctuation not ignorable, tailored where the Windows order differs
+// from ICU's (windows_collation.h). Strings equal at that are ordered by
+// their special characters: one after another, a special character
+// standing further right (after more primary weights of the text) sorts
+// first; at the same place, the one of lower weight (the controls in code
+// order, apostrophe, hyphen, en dash, em dash); and a string whose special
+// characters run out first sorts first. So "cant" < "can't",
+// "ab'c" < "a'bc", "angels" < "angels'" < "angel's".
 #include "platform/locale_compare.h"
 
+#include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
+#include <unicode/uchar.h>
 
 #include <array>
-#include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
+#include <string>
 
-#include "platform/platform.h"
-#include "platform/collation_tailoring.h"
+#include "platform/windows_collation.h"
 
 namespace wortreg {
 namespace {
-
-// Code page 1252 bytes 0x80-0x9F; the five bytes the code page leaves
-// undefined keep their own value, as C1 controls (as Windows maps them).
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t Unicode(unsigned char c) {
-  return (c >= 0x80 && c < 0xA0) ? kHighControls[c - 0x80] : c;
-}
-
-// The lower-case partner of a code page 1252 byte, or the byte itself.
-unsigned char FoldByte(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
-  switch (c) {
-    case 0x8A: return 0x9A;  // Š
-    case 0x8C: return 0x9C;  // Œ
-    case 0x8E: return 0x9E;  // Ž
-    case 0x9F: return 0xFF;  // Ÿ
-    default: return c;
-  }
-}
-
-constexpr unsigned char kSoftHyphen = 0xAD;
-
-// The weight of a special character, 0 for the others: the controls in
-// code order, then apostrophe, hyphen, en dash, em dash.
-std::array<unsigned char, 256> MakeSpecialWeights() {
-  std::array<unsigned char, 256> weight{};
-  unsigned char next = 1;
-  for (int c = 0x01; c < 0x20; ++c) {
-    if (c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r') weight[c] = next++;
-  }
-  for (int c : {0x7F, 0x27, 0x2D, 0x96, 0x97}) weight[c] = next++;  // DEL ' - – —
-  return weight;
-}
-
-const std::array<unsigned char, 256> kSpecialWeight = MakeSpecialWeights();
-
-bool Special(unsigned char c) { return kSpecialWeight[c] != 0; }
 
 void CheckStatus(UErrorCode status) {
   if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
 }
 
-// How a byte takes part: the UTF-16 it is collated as in the text part of
-// a string (its lower-case partner; 0 where it is left out: the special
-// characters, the soft hyphen, NUL), above that its special weight, and
-// kLeftOut where it is left out.
+// A byte's entry: the UTF-16 it is collated as in the text part of a
+// string (its lower-case partner), its special weight above that, and
+// kLeftOut where it is not in the text part (the special characters, the
+// soft hyphen, NUL).
 constexpr uint32_t kLeftOut = 1u << 31;
+constexpr int kWeightShift = 16;
 
-std::array<uint32_t, 256> MakeByteTable() {
-  std::array<uint32_t, 256> table{};
-  for (int b = 1; b < 256; ++b) {
-    unsigned char c = static_cast<unsigned char>(b);
-    uint32_t text = (Special(c) || c == kSoftHyphen) ? 0 : Unicode(FoldByte(c));
-    table[b] = text | static_cast<uint32_t>(kSpecialWeight[c]) << 16 | (text == 0 ? kLeftOut : 0);
-  }
-  table[0] = kLeftOut;
-  return table;
+uint32_t Weight(uint32_t entry) { return (entry >> kWeightShift) & 0xFF; }
+
+// The special weight of a character, 0 for the others.
+unsigned char SpecialWeight(char16_t c) {
+  size_t at = kWindowsSpecialCharacters.find(c);
+  return at == std::u16string_view::npos ? 0 : static_cast<unsigned char>(at + 1);
 }
 
-const std::array<uint32_t, 256> kByte = MakeByteTable();
-
-// A string split for collation: its text part (in UTF-16), and whether it
-// has special characters.
-class Split {
- public:
-  explicit Split(std::string_view bytes) {
-    char16_t* out = inline_;
-    if (bytes.size() > kInline) {
-      heap_.reset(new char16_t[bytes.size()]);
-      out = heap_.get();
-    }
-    uint32_t all = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      uint32_t entry = kByte[static_cast<unsigned char>(bytes[i])];
-      out[i] = static_cast<char16_t>(entry);
-      all |= entry;
-    }
-    size_t n = bytes.size();
-    if (all & kLeftOut) {  // Rare: close the gaps.
-      n = 0;
-      for (unsigned char c : bytes) {
-        if (!(kByte[c] & kLeftOut)) out[n++] = static_cast<char16_t>(kByte[c]);
-      }
-    }
-    base_ = out;
-    length_ = static_cast<int32_t>(n);
-    has_specials_ = ((all & ~kLeftOut) >> 16) != 0;
+// The code page's characters, as Windows maps them: a byte the code page
+// leaves undefined stands for the C1 control or Latin-1 character of its
+// value.
+std::array<char16_t, 256> DecodeTable(int code_page) {
+  std::array<char16_t, 256> table{};
+  for (int b = 0; b < 256; ++b) table[b] = static_cast<char16_t>(b);
+  UErrorCode status = U_ZERO_ERROR;
+  std::string name = "windows-" + std::to_string(code_page);
+  UConverter* converter = ucnv_open(name.c_str(), &status);
+  CheckStatus(status);
+  if (U_FAILURE(status)) return table;  // Latin-1 then.
+  for (int b = 1; b < 256; ++b) {
+    char byte = static_cast<char>(b);
+    UChar out[4];
+    status = U_ZERO_ERROR;
+    int32_t n = ucnv_toUChars(converter, out, 4, &byte, 1, &status);
+    CheckStatus(status);
+    bool undefined = U_FAILURE(status) || n != 1 || out[0] == 0xFFFD || (out[0] == 0x1A && b != 0x1A);
+    if (!undefined) table[b] = out[0];
   }
-  const UChar* base() const { return reinterpret_cast<const UChar*>(base_); }
-  int32_t length() const { return length_; }
-  bool has_specials() const { return has_specials_; }
-
- private:
-  static constexpr size_t kInline = 256;
-  char16_t inline_[kInline];
-  std::unique_ptr<char16_t[]> heap_;
-  const char16_t* base_;
-  int32_t length_;
-  bool has_specials_;
-};
+  ucnv_close(converter);
+  return table;
+}
 
 }  // namespace
 
 // What handle_ points to on this side.
 struct IcuCollation {
   UCollator* collator = nullptr;
+  std::array<uint32_t, 256> entries{};     // See kLeftOut.
+  std::array<unsigned char, 256> fold{};   // The byte of its lower-case partner.
   // The number of primary collation elements of each byte alone: where a
   // special character stands is counted in these.
   std::array<uint32_t, 256> primaries{};
@@ -154,14 +96,44 @@ namespace {
 
 IcuCollation* Collation(std::uintptr_t handle) { return reinterpret_cast<IcuCollation*>(handle); }
 
+// Letter case as Windows pairs it within the code page: the simple lower
+// case, where the code page has it. The capital I with a dot is a letter
+// of its own (its lower case would be an i with a dot).
+std::array<unsigned char, 256> FoldTable(const std::array<char16_t, 256>& decode) {
+  std::array<unsigned char, 256> fold{};
+  for (int b = 0; b < 256; ++b) {
+    fold[b] = static_cast<unsigned char>(b);
+    char16_t lower = decode[b] == 0x0130 ? decode[b] : static_cast<char16_t>(u_tolower(decode[b]));
+    if (lower == decode[b]) continue;
+    for (int l = 0; l < 256; ++l) {
+      if (decode[l] == lower) fold[b] = static_cast<unsigned char>(l);
+    }
+  }
+  return fold;
+}
+
+void FillByteTables(IcuCollation& collation, int code_page) {
+  std::array<char16_t, 256> decode = DecodeTable(code_page);
+  collation.fold = FoldTable(decode);
+  for (int b = 0; b < 256; ++b) {
+    char16_t c = decode[collation.fold[b]];
+    unsigned char weight = SpecialWeight(c);
+    bool left_out = b == 0 || weight != 0 || c == kWindowsIgnoredCharacter;
+    collation.entries[b] = (left_out ? kLeftOut : c) | static_cast<uint32_t>(weight) << kWeightShift;
+  }
+}
+
 UCollator* OpenTailored(const std::string& locale, UErrorCode& status) {
-  // The locale's own rules (none for root) followed by ours.
+  // Our rules first, so that where the locale's own tailor the same
+  // characters (Danish "æ", a letter after "z"), the locale's hold; then
+  // where Windows does not follow those.
   UCollator* base = ucol_open(locale.c_str(), &status);
   if (U_FAILURE(status)) return nullptr;
   int32_t length = 0;
   const UChar* own = ucol_getRules(base, &length);
-  std::u16string rules = CollationTailoring(locale);
+  std::u16string rules = WindowsTailoring(locale);
   rules.append(reinterpret_cast<const char16_t*>(own), static_cast<size_t>(length));
+  rules += WindowsLocaleTailoring(locale);
   ucol_close(base);
   UParseError error;
   return ucol_openRules(reinterpret_cast<const UChar*>(rules.data()),
@@ -171,8 +143,8 @@ UCollator* OpenTailored(const std::string& locale, UErrorCode& status) {
 
 uint32_t CountPrimaries(UCollator* collator, char16_t c) {
   UErrorCode status = U_ZERO_ERROR;
-  UCollationElements* elements = ucol_openElements(collator, reinterpret_cast<const UChar*>(&c),
-                                                   1, &status);
+  UCollationElements* elements =
+      ucol_openElements(collator, reinterpret_cast<const UChar*>(&c), 1, &status);
   CheckStatus(status);
   uint32_t count = 0;
   for (int32_t e = ucol_next(elements, &status); e != UCOL_NULLORDER && U_SUCCESS(status);
@@ -183,30 +155,83 @@ uint32_t CountPrimaries(UCollator* collator, char16_t c) {
   return count;
 }
 
+// A string split for collation: its text part (in UTF-16), and whether it
+// has special characters. Where characters were left out between two of
+// the text, a combining grapheme joiner stands instead: it weighs nothing,
+// but keeps the two from forming one letter of the locale (Czech "c-h" is
+// no "ch", as for Windows).
+class Split {
+ public:
+  Split(const IcuCollation& collation, std::string_view bytes) {
+    char16_t* out = inline_;
+    if (2 * bytes.size() > kInline) {
+      heap_.reset(new char16_t[2 * bytes.size()]);
+      out = heap_.get();
+    }
+    uint32_t all = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      uint32_t entry = collation.entries[static_cast<unsigned char>(bytes[i])];
+      out[i] = static_cast<char16_t>(entry);
+      all |= entry;
+    }
+    size_t n = bytes.size();
+    if (all & kLeftOut) {  // Rare: close the gaps.
+      n = 0;
+      bool gap = false;
+      for (unsigned char c : bytes) {
+        uint32_t entry = collation.entries[c];
+        if (entry & kLeftOut) {
+          gap = n > 0;
+          continue;
+        }
+        if (gap) out[n++] = kJoiner;
+        out[n++] = static_cast<char16_t>(entry);
+        gap = false;
+      }
+    }
+    base_ = out;
+    length_ = static_cast<int32_t>(n);
+    has_specials_ = Weight(all) != 0;
+  }
+  const UChar* base() const { return reinterpret_cast<const UChar*>(base_); }
+  int32_t length() const { return length_; }
+  bool has_specials() const { return has_specials_; }
+
+ private:
+  static constexpr char16_t kJoiner = 0x034F;
+  static constexpr size_t kInline = 512;
+  char16_t inline_[kInline];
+  std::unique_ptr<char16_t[]> heap_;
+  const char16_t* base_;
+  int32_t length_;
+  bool has_specials_;
+};
+
 }  // namespace
 
 TextCollator::TextCollator(const std::string& locale) {
-  auto* collation = new IcuCollation;
+  auto collation = std::make_unique<IcuCollation>();
   UErrorCode status = U_ZERO_ERROR;
-  collation->collator = OpenTailored(locale, status);
+  std::string name = locale;
+  collation->collator = OpenTailored(name, status);
   if (U_FAILURE(status)) {  // An unusable locale name: fall back to root.
     CheckStatus(status);
     status = U_ZERO_ERROR;
-    collation->collator = OpenTailored("", status);
+    name = "";
+    collation->collator = OpenTailored(name, status);
     CheckStatus(status);
-    if (U_FAILURE(status)) {
-      delete collation;
-      throw std::bad_alloc();
-    }
+    if (U_FAILURE(status)) throw std::bad_alloc();
   }
   ucol_setAttribute(collation->collator, UCOL_STRENGTH, UCOL_TERTIARY, &status);
   ucol_setAttribute(collation->collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
   CheckStatus(status);
+  FillByteTables(*collation, WindowsAnsiCodePage(name));
   for (int b = 0; b < 256; ++b) {
+    uint32_t entry = collation->entries[b];
     collation->primaries[b] =
-        CountPrimaries(collation->collator, Unicode(FoldByte(static_cast<unsigned char>(b))));
+        (entry & kLeftOut) ? 0 : CountPrimaries(collation->collator, static_cast<char16_t>(entry));
   }
-  handle_ = reinterpret_cast<std::uintptr_t>(collation);
+  handle_ = reinterpret_cast<std::uintptr_t>(collation.release());
 }
 
 TextCollator::~TextCollator() {
@@ -221,7 +246,7 @@ namespace {
 // primary weights of the text before it.
 struct SpecialMark {
   uint32_t place;
-  unsigned char weight;
+  uint32_t weight;
 };
 
 class SpecialMarks {
@@ -232,8 +257,8 @@ class SpecialMarks {
   bool Next(SpecialMark& mark) {
     for (; at_ < bytes_.size(); ++at_) {
       unsigned char c = static_cast<unsigned char>(bytes_[at_]);
-      if (Special(c)) {
-        mark = {place_, kSpecialWeight[c]};
+      if (uint32_t weight = Weight(collation_.entries[c])) {
+        mark = {place_, weight};
         ++at_;
         return true;
       }
@@ -264,7 +289,7 @@ int CompareSpecials(const IcuCollation& collation, std::string_view a, std::stri
 
 int TextCollator::Compare(std::string_view a, std::string_view b) const {
   const IcuCollation& collation = *Collation(handle_);
-  Split left(a), right(b);
+  Split left(collation, a), right(collation, b);
   UCollationResult result = ucol_strcoll(collation.collator, left.base(), left.length(),
                                          right.base(), right.length());
   if (result != UCOL_EQUAL) return static_cast<int>(result);
@@ -274,12 +299,12 @@ int TextCollator::Compare(std::string_view a, std::string_view b) const {
 
 bool TextCollator::HasSortKeys() const { return true; }
 
-// The key of the text without its special characters, then a 0 byte (which
-// no ICU key holds before its end), then per special character its place
-// (descending: 4 bytes of its complement) and weight.
+// The key of the text part, with its final 0 byte (which no ICU key holds
+// before its end), then per special character its place (descending: the
+// 4 bytes of its complement) and weight.
 void TextCollator::AppendSortKey(std::string_view text, std::string& out) const {
   const IcuCollation& collation = *Collation(handle_);
-  Split split(text);
+  Split split(collation, text);
   size_t start = out.size();
   out.resize(start + 4 * static_cast<size_t>(split.length()) + 16);  // Enough for most keys.
   for (;;) {
@@ -288,7 +313,7 @@ void TextCollator::AppendSortKey(std::string_view text, std::string& out) const 
                                      reinterpret_cast<uint8_t*>(out.data() + start), capacity);
     if (needed == 0) throw std::bad_alloc();
     if (needed <= capacity) {
-      out.resize(start + static_cast<size_t>(needed));  // With its final 0.
+      out.resize(start + static_cast<size_t>(needed));
       break;
     }
     out.resize(start + static_cast<size_t>(needed));
@@ -302,15 +327,15 @@ void TextCollator::AppendSortKey(std::string_view text, std::string& out) const 
   }
 }
 
-
 std::string_view TextCollator::CaseFolding(std::string_view text, std::string& scratch) const {
+  const std::array<unsigned char, 256>& fold = Collation(handle_)->fold;
   size_t i = 0;
-  while (i < text.size() && FoldByte(static_cast<unsigned char>(text[i])) == static_cast<unsigned char>(text[i])) {
+  while (i < text.size() && fold[static_cast<unsigned char>(text[i])] == static_cast<unsigned char>(text[i])) {
     ++i;
   }
   if (i == text.size()) return text;  // No upper-case letter: its own folding.
   scratch.assign(text);
-  for (char& c : scratch) c = static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
+  for (char& c : scratch) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
   return scratch;
 }
 

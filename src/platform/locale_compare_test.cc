@@ -163,7 +163,11 @@ TEST_P(RecordedOrderTest, NeighboursCompareAsTheWindowsCollationSays) {
 
 INSTANTIATE_TEST_SUITE_P(Locales, RecordedOrderTest,
                          ::testing::Values(std::make_pair("windows_order.txt", ""),
-                                           std::make_pair("windows_order.de_DE.txt", "de_DE")));
+                                           std::make_pair("windows_order.de_DE.txt", "de_DE"),
+                                           std::make_pair("windows_order.cs_CZ.txt", "cs_CZ"),
+                                           std::make_pair("windows_order.sv_SE.txt", "sv_SE"),
+                                           std::make_pair("windows_order.es_ES.txt", "es_ES"),
+                                           std::make_pair("windows_order.tr_TR.txt", "tr_TR")));
 
 }  // namespace
 }  // namespace wortreg

@@ -1,0 +1,96 @@
+#include "platform/windows_collation.h"
+
+namespace wortreg {
+namespace {
+
+// The spaces, punctuation and symbols of code page 1252 in the order the
+// Windows collation gives them, all before the digits and each its own
+// primary weight.
+constexpr std::u16string_view kSymbolOrder =
+    u" \u00A0\t\u000B\u000C!\"#$%&()*,./:;?@[\\]^_`{|}~\u00A1\u00A6\u00A8\u00AF\u00B4\u00B8"
+    u"\u00BF\u02DC\u2018\u2019\u201A\u201C\u201D\u201E\u2039\u203A\u00A2\u00A3\u00A4\u00A5"
+    u"\u20AC+<=>\u00B1\u00AB\u00BB\u00D7\u00F7\u00A7\u00A9\u00AC\u00AE\u00B0\u00B5\u00B6\u00B7"
+    u"\u2026\u2020\u2021\u2022\u2030";
+
+// A character quoted for the rule syntax, where white space and most
+// punctuation would otherwise be syntax.
+std::u16string Quoted(char16_t c) {
+  if (c == u'\'') return u"''";
+  return std::u16string{u'\'', c, u'\''};
+}
+
+// The language of an ICU locale id: "cs" of "cs_CZ".
+std::string Language(const std::string& locale) {
+  return locale.substr(0, locale.find_first_of("_-@"));
+}
+
+}  // namespace
+
+int WindowsAnsiCodePage(const std::string& locale) {
+  struct Page {
+    int code_page;
+    const char* languages;  // Blank-separated, each followed by a blank.
+  };
+  static const Page kPages[] = {
+      {1250, "bs cs hr hu pl ro sk sl sq "},
+      {1251, "be bg kk ky mk mn ru sr tt uk "},
+      {1253, "el "},
+      {1254, "az tr uz "},
+      {1255, "he yi "},
+      {1256, "ar fa ur "},
+      {1257, "et lt lv "},
+      {1258, "vi "},
+      {874, "th "},
+  };
+  std::string language = Language(locale) + " ";
+  if (language.size() < 3) return 1252;
+  for (const Page& page : kPages) {
+    if (std::string_view(page.languages).find(language) != std::string_view::npos) {
+      return page.code_page;
+    }
+  }
+  return 1252;
+}
+
+std::u16string WindowsTailoring(const std::string&) {
+  std::u16string rules = u"&[before 1]0";
+  for (char16_t c : kSymbolOrder) rules += u"<" + Quoted(c);
+  // The modifier circumflex is the circumflex accent itself; the C1
+  // controls (the code page's undefined bytes) come after the symbols, one
+  // primary weight, in code order.
+  rules += u"&'^'='\u02C6'";
+  // The spacing accents of the other code pages, after the cedilla.
+  rules += u"&'\u00B8'<'\u02C7'<<'\u02D8'<'\u02D9'<'\u02DB'<'\u02DD'";
+  rules += u"&'\u2030'<'\u0080'";
+  for (char16_t c = 0x81; c < 0xA0; ++c) rules += u"<<" + Quoted(c);
+  // The fractions between 0 and 1.
+  rules += u"&0<\u00BC<\u00BD<\u00BE";
+  // U+E000 stands for an accent less than any: ª and º are variants of a
+  // and o, ƒ of f, at the accents' level.
+  rules += u"&[before 2]\u0301<<\uE000";
+  rules += u"&a\uE000=\u00AA&o\uE000=\u00BA&f\uE000=\u0192";
+  // The letters that are two.
+  rules += u"&ae=\u00E6&oe=\u0153&th=\u00FE&ss=\u00DF";
+  rules += u"&[before 1]u<\u2122";
+  // The accents: acute, grave, circumflex, diaeresis, macron, tilde, ring.
+  rules += u"&\u0301<<\u0300<<\u0302<<\u0308<<\u0304<<\u0303<<\u030A";
+  return rules;
+}
+
+std::u16string WindowsLocaleTailoring(const std::string& locale) {
+  std::string language = Language(locale);
+  // Swedish: æ, œ and þ stay the two letters, ô an o with an accent.
+  if (language == "sv") return u"&ae=\u00E6&oe=\u0153&th=\u00FE&\u00F2<<\u00F4";
+  // Danish and Norwegian: œ and þ stay the two letters.
+  if (language == "da" || language == "nb" || language == "nn" || language == "no") {
+    return u"&oe=\u0153&th=\u00FE";
+  }
+  // Turkish: the dotless ı and the dotted İ are i with an accent, one less
+  // than any, one between grave and circumflex.
+  if (language == "tr" || language == "az") return u"&i\uE000=\u0131&\u00EC<<\u0130";
+  // Czech: the diaeresis and the dot above before the acute.
+  if (language == "cs") return u"&[before 2]\u0301<<\u0308<<\u0307";
+  return u"";
+}
+
+}  // namespace wortreg
