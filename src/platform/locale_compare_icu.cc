@@ -28,7 +28,9 @@
 #include <unicode/uchar.h>
 
 #include <array>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -209,7 +211,11 @@ class Split {
 
 }  // namespace
 
-TextCollator::TextCollator(const std::string& locale) {
+namespace {
+
+// A locale's collation, made from scratch: its tailored collator and its
+// byte tables.
+std::unique_ptr<IcuCollation> MakeCollation(const std::string& locale) {
   auto collation = std::make_unique<IcuCollation>();
   UErrorCode status = U_ZERO_ERROR;
   std::string name = locale;
@@ -231,8 +237,31 @@ TextCollator::TextCollator(const std::string& locale) {
     collation->primaries[b] =
         (entry & kLeftOut) ? 0 : CountPrimaries(collation->collator, static_cast<char16_t>(entry));
   }
-  handle_ = reinterpret_cast<std::uintptr_t>(collation.release());
+  return collation;
 }
+
+// Building a tailored collator takes milliseconds; each locale's is built
+// once a process and copied for every TextCollator after that (the tests
+// and fuzz targets make thousands). The made ones live as long as the
+// process.
+std::unique_ptr<IcuCollation> CopyOfCollation(const std::string& locale) {
+  static std::mutex mutex;
+  static auto* made = new std::map<std::string, std::unique_ptr<IcuCollation>>;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::unique_ptr<IcuCollation>& original = (*made)[locale];
+  if (!original) original = MakeCollation(locale);
+  auto copy = std::make_unique<IcuCollation>(*original);
+  UErrorCode status = U_ZERO_ERROR;
+  copy->collator = ucol_clone(original->collator, &status);
+  CheckStatus(status);
+  if (U_FAILURE(status)) throw std::bad_alloc();
+  return copy;
+}
+
+}  // namespace
+
+TextCollator::TextCollator(const std::string& locale)
+    : handle_(reinterpret_cast<std::uintptr_t>(CopyOfCollation(locale).release())) {}
 
 TextCollator::~TextCollator() {
   IcuCollation* collation = Collation(handle_);
