@@ -132,9 +132,9 @@ fi
 echo "Windows target tested: $target ($dir/wortreg.exe under $loader): $reason"
 
 export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all
+"$loader" wineboot --init >/dev/null 2>&1 || true  # Makes the prefix the server needs.
 start_wine_server
 trap stop_wine_server EXIT
-"$loader" wineboot --init >/dev/null 2>&1 || true
 "$loader" "$dir/wortreg_unit_tests.exe" $(xml_option windows_unit)
 
 wortreg_configure build
