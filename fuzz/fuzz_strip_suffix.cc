@@ -1,6 +1,7 @@
 // One pass of StripSuffix over any rule set and word: false leaves the word
 // as it was; true replaces the ending of the first rule that applies, and a
-// byte of the word always stays in front of it.
+// byte of the word always stays in front of it. The rules looked up by the
+// word's last byte give the same pass.
 #include <cstdlib>
 #include <string>
 
@@ -18,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rules.Rules.push_back(rule);
   }
   const std::string before = word;
+  wortreg::RuleSet indexed = rules;
+  wortreg::IndexRules(indexed);
+  std::string by_index = word;
   bool applied = wortreg::StripSuffix(rules, word);
+  if (wortreg::StripSuffix(indexed, by_index) != applied || by_index != word) std::abort();
   if (!applied) {
     if (word != before) std::abort();
     return 0;

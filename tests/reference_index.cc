@@ -36,7 +36,9 @@ std::vector<std::string> ReadAllWords(std::string_view text, size_t buffer_size)
   return words;
 }
 
-std::string ReferenceIndex(std::string_view text, const RuleSet& rules) {
+std::string ReferenceIndex(std::string_view text, const RuleSet& indexed_or_not) {
+  RuleSet rules = indexed_or_not;
+  rules.Index = RuleIndex();  // Rule by rule.
   return Outcome([&] {
     TStringList index(RootCollator().Order());
     index.SetSorted(true);
@@ -53,6 +55,7 @@ std::string ProgramIndex(std::string_view text, const RuleSet& rules) {
   return Outcome([&] {
     Run run("");
     run.Rules = rules;
+    IndexRules(run.Rules);  // As the program's loader does; the reference goes rule by rule.
     run.InputText.OpenBytes(text);
     MainLoop(run);
     return run.IndexList.Text();

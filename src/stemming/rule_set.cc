@@ -32,6 +32,22 @@ void LoadRuleSet(RuleSet& rules, const TextCollator& collator) {
   }
   rules.IgnoreList = StopWords(collator.Order());
   rules.IgnoreList.LoadFromFile(RuleFile("ignore.txt"));
+  IndexRules(rules);
+}
+
+void IndexRules(RuleSet& rules) {
+  RuleIndex index;
+  for (uint32_t i = 0; i < rules.Rules.size(); ++i) {
+    const std::string& ending = rules.Rules[i].ending;
+    if (!ending.empty()) {
+      index.by_last_byte[static_cast<unsigned char>(ending.back())].push_back(i);
+      continue;
+    }
+    for (std::vector<uint32_t>& list : index.by_last_byte) list.push_back(i);
+    index.for_empty_word.push_back(i);
+  }
+  index.rule_count = rules.Rules.size();
+  rules.Index = std::move(index);
 }
 
 }  // namespace wortreg

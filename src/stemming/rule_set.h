@@ -3,6 +3,8 @@
 #ifndef WORTREG_STEMMING_RULE_SET_H_
 #define WORTREG_STEMMING_RULE_SET_H_
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,10 +48,26 @@ class StopWords {
   TStringList IgnoreList;  // Ascending; Add and LoadFromFile keep it so.
 };
 
+// For each last byte of a word, the numbers of the rules whose ending can
+// close it (the ending's last byte is that byte, or the ending is empty),
+// ascending; and those for the empty word (the empty endings). Made for a
+// given list of rules by IndexRules.
+struct RuleIndex {
+  std::array<std::vector<uint32_t>, 256> by_last_byte;
+  std::vector<uint32_t> for_empty_word;
+  size_t rule_count = static_cast<size_t>(-1);  // Of the rules it was made for.
+};
+
 struct RuleSet {
   std::vector<Rule> Rules;  // Rule i is Rules[i], i counted from 0.
   StopWords IgnoreList;
+  // Valid while its rule_count is Rules.size(); the rules are then looked
+  // up through it, otherwise one after another (a set built rule by rule).
+  RuleIndex Index;
 };
+
+// Makes rules.Index for rules.Rules. LoadRuleSet calls it.
+void IndexRules(RuleSet& rules);
 
 // Loads the rule set from rules/ below the current directory, file by file
 // in a fixed order, as the lists the files hold (EndList, ReplaceList,

@@ -41,16 +41,32 @@ bool PatternMatches(std::string_view pattern, std::string_view stem) {
   return true;
 }
 
+// Does `rule` apply to `word`?
+bool Applies(const Rule& rule, std::string_view word) {
+  const std::string& ending = rule.ending;
+  if (ending.size() > word.size() || !word.ends_with(ending)) return false;
+  std::string_view stem(word.data(), word.size() - ending.size());
+  for (const std::string& pattern : rule.patterns) {
+    if (PatternMatches(pattern, stem)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 size_t RuleFor(const RuleSet& rules, std::string_view word) {
-  for (size_t i = 0; i < rules.Rules.size(); ++i) {
-    const std::string& ending = rules.Rules[i].ending;
-    if (ending.size() > word.size() || !word.ends_with(ending)) continue;
-    std::string_view stem(word.data(), word.size() - ending.size());
-    for (const std::string& pattern : rules.Rules[i].patterns) {
-      if (PatternMatches(pattern, stem)) return i;
+  if (rules.Index.rule_count == rules.Rules.size()) {
+    // Only the rules whose ending ends as the word does, still in order.
+    const std::vector<uint32_t>& candidates =
+        word.empty() ? rules.Index.for_empty_word
+                     : rules.Index.by_last_byte[static_cast<unsigned char>(word.back())];
+    for (uint32_t i : candidates) {
+      if (Applies(rules.Rules[i], word)) return i;
     }
+    return kNoRule;
+  }
+  for (size_t i = 0; i < rules.Rules.size(); ++i) {
+    if (Applies(rules.Rules[i], word)) return i;
   }
   return kNoRule;
 }

@@ -18,11 +18,15 @@ struct PassCase {
   std::string result;
 };
 
+// Rule by rule, and through the index by last byte.
 void ExpectOnePass(const PassCase& c) {
-  RuleSet rules = MakeRules(c.rules);
-  std::string word = c.word;
-  EXPECT_EQ(StripSuffix(rules, word), c.applied) << c.word;
-  EXPECT_EQ(word, c.applied ? c.result : c.word) << c.word;
+  for (bool indexed : {false, true}) {
+    RuleSet rules = MakeRules(c.rules);
+    if (indexed) IndexRules(rules);
+    std::string word = c.word;
+    EXPECT_EQ(StripSuffix(rules, word), c.applied) << c.word << (indexed ? " (indexed)" : "");
+    EXPECT_EQ(word, c.applied ? c.result : c.word) << c.word << (indexed ? " (indexed)" : "");
+  }
 }
 
 TEST(StripSuffixTest, ExamplesOfOnePass) {
