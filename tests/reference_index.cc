@@ -38,7 +38,11 @@ std::vector<std::string> ReadAllWords(std::string_view text, size_t buffer_size)
 
 std::string ReferenceIndex(std::string_view text, const RuleSet& indexed_or_not) {
   RuleSet rules = indexed_or_not;
-  rules.Index = RuleIndex();  // Rule by rule.
+  rules.Index = RuleIndex();  // Rule by rule,
+  rules.IgnoreList = StopWords(RootCollator().Order());  // and stop words by comparing.
+  for (size_t i = 0; i < indexed_or_not.IgnoreList.IgnoreList.Count(); ++i) {
+    rules.IgnoreList.Add(indexed_or_not.IgnoreList.IgnoreList[i]);
+  }
   return Outcome([&] {
     TStringList index(RootCollator().Order());
     index.SetSorted(true);

@@ -28,7 +28,7 @@ class Random {
 
 RuleSet RandomRules(Random& random) {
   RuleSet rules;
-  rules.IgnoreList = StopWords(testing::RootCollator().Order());
+  rules.IgnoreList = StopWords(testing::RootCollator());
   size_t n = random.Below(8);
   for (size_t i = 0; i < n; ++i) {
     // Endings x and z with one-letter replacements in either case make
@@ -43,7 +43,7 @@ RuleSet RandomRules(Random& random) {
     rules.Rules.push_back(rule);
   }
   for (size_t k = random.Below(12); k > 0; --k) {
-    rules.IgnoreList.Add(random.From("aensTE'\xC4\xE4", 4));
+    rules.IgnoreList.Add(random.From("aensTE'-\xC4\xE4\xDF", 4));
   }
   return rules;
 }

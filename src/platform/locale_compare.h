@@ -44,6 +44,16 @@ class TextCollator {
   // does, and two keys are the same bytes exactly when Compare says equal.
   void AppendSortKey(std::string_view text, std::string& out) const;
 
+  // A hash of the primary weights of `text` (its letters and symbols, not
+  // their accents, case or special characters): strings that compare equal
+  // have the same. 0 where there are no sort keys.
+  uint64_t PrimaryHash(std::string_view text) const;
+
+  // The same hash, made quickly from a table where each byte of `text` has
+  // one primary weight of its own or none; false where one has not (then
+  // nothing is known).
+  bool FastPrimaryHash(std::string_view text, uint64_t& hash) const;
+
   // `text` with its letters in one case, as the collation pairs them:
   // strings of the same folding compare equal (others may too). `text`
   // itself when it is its own folding, else made in `scratch`.

@@ -26,6 +26,7 @@
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
 #include <unicode/uchar.h>
+#include <unicode/uset.h>
 
 #include <array>
 #include <map>
@@ -33,7 +34,9 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "platform/tailored_collator.h"
 #include "platform/windows_collation.h"
 
 namespace wortreg {
@@ -48,6 +51,13 @@ void CheckStatus(UErrorCode status) {
 // kLeftOut where it is not in the text part (the special characters, the
 // soft hyphen, NUL).
 constexpr uint32_t kLeftOut = 1u << 31;
+constexpr uint32_t kNoFastPrimary = ~0u;
+
+// One primary weight more into a PrimaryHash.
+uint64_t MixPrimary(uint64_t hash, uint32_t primary) {
+  hash = (hash ^ primary) * 0x9E3779B97F4A7C15ull;
+  return hash ^ (hash >> 29);
+}
 constexpr int kWeightShift = 16;
 
 uint32_t Weight(uint32_t entry) { return (entry >> kWeightShift) & 0xFF; }
@@ -92,6 +102,10 @@ struct IcuCollation {
   // The number of primary collation elements of each byte alone: where a
   // special character stands is counted in these.
   std::array<uint32_t, 256> primaries{};
+  // The primary weight of each byte that has one of its own in any string
+  // (one collation element, and no contraction with other characters), 0
+  // for one left out, kNoFastPrimary for the others.
+  std::array<uint32_t, 256> fast_primary{};
 };
 
 namespace {
@@ -125,22 +139,19 @@ void FillByteTables(IcuCollation& collation, int code_page) {
   }
 }
 
-UCollator* OpenTailored(const std::string& locale, UErrorCode& status) {
-  // Our rules first, so that where the locale's own tailor the same
-  // characters (Danish "æ", a letter after "z"), the locale's hold; then
-  // where Windows does not follow those.
-  UCollator* base = ucol_open(locale.c_str(), &status);
-  if (U_FAILURE(status)) return nullptr;
-  int32_t length = 0;
-  const UChar* own = ucol_getRules(base, &length);
-  std::u16string rules = WindowsTailoring(locale);
-  rules.append(reinterpret_cast<const char16_t*>(own), static_cast<size_t>(length));
-  rules += WindowsLocaleTailoring(locale);
-  ucol_close(base);
-  UParseError error;
-  return ucol_openRules(reinterpret_cast<const UChar*>(rules.data()),
-                        static_cast<int32_t>(rules.size()), UCOL_DEFAULT, UCOL_TERTIARY, &error,
-                        &status);
+// The primary weights (the upper 16 bits of each collation element) of a
+// UTF-16 string, in order.
+template <class Each>
+void ForEachPrimary(UCollator* collator, const UChar* text, int32_t length, Each each) {
+  UErrorCode status = U_ZERO_ERROR;
+  UCollationElements* elements = ucol_openElements(collator, text, length, &status);
+  CheckStatus(status);
+  for (int32_t e = ucol_next(elements, &status); e != UCOL_NULLORDER && U_SUCCESS(status);
+       e = ucol_next(elements, &status)) {
+    if (uint32_t primary = static_cast<uint32_t>(e) >> 16) each(primary);
+  }
+  ucol_closeElements(elements);
+  CheckStatus(status);
 }
 
 uint32_t CountPrimaries(UCollator* collator, char16_t c) {
@@ -219,15 +230,17 @@ std::unique_ptr<IcuCollation> MakeCollation(const std::string& locale) {
   auto collation = std::make_unique<IcuCollation>();
   UErrorCode status = U_ZERO_ERROR;
   std::string name = locale;
-  collation->collator = OpenTailored(name, status);
+  TailoredCollator tailored = OpenTailoredCollator(name, status);
   if (U_FAILURE(status)) {  // An unusable locale name: fall back to root.
     CheckStatus(status);
+    if (tailored.collator != nullptr) ucol_close(tailored.collator);
     status = U_ZERO_ERROR;
     name = "";
-    collation->collator = OpenTailored(name, status);
+    tailored = OpenTailoredCollator(name, status);
     CheckStatus(status);
     if (U_FAILURE(status)) throw std::bad_alloc();
   }
+  collation->collator = tailored.collator;
   ucol_setAttribute(collation->collator, UCOL_STRENGTH, UCOL_TERTIARY, &status);
   ucol_setAttribute(collation->collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
   CheckStatus(status);
@@ -236,6 +249,17 @@ std::unique_ptr<IcuCollation> MakeCollation(const std::string& locale) {
     uint32_t entry = collation->entries[b];
     collation->primaries[b] =
         (entry & kLeftOut) ? 0 : CountPrimaries(collation->collator, static_cast<char16_t>(entry));
+    collation->fast_primary[b] = (entry & kLeftOut) ? 0 : kNoFastPrimary;
+    if (!(entry & kLeftOut) && collation->primaries[b] == 1 &&
+        !tailored.in_contraction[static_cast<char16_t>(entry)]) {
+      UChar c = static_cast<UChar>(entry);
+      uint32_t count = 0;
+      ForEachPrimary(collation->collator, &c, 1, [&](uint32_t primary) {
+        collation->fast_primary[b] = primary;
+        ++count;
+      });
+      if (count != 1) collation->fast_primary[b] = kNoFastPrimary;
+    }
   }
   return collation;
 }
@@ -354,6 +378,27 @@ void TextCollator::AppendSortKey(std::string_view text, std::string& out) const 
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(descending >> shift);
     out += static_cast<char>(mark.weight);
   }
+}
+
+uint64_t TextCollator::PrimaryHash(std::string_view text) const {
+  const IcuCollation& collation = *Collation(handle_);
+  Split split(collation, text);
+  uint64_t hash = 0;
+  ForEachPrimary(collation.collator, split.base(), split.length(),
+                 [&](uint32_t primary) { hash = MixPrimary(hash, primary); });
+  return hash;
+}
+
+bool TextCollator::FastPrimaryHash(std::string_view text, uint64_t& hash) const {
+  const std::array<uint32_t, 256>& fast = Collation(handle_)->fast_primary;
+  uint64_t h = 0;
+  for (unsigned char c : text) {
+    uint32_t primary = fast[c];
+    if (primary == kNoFastPrimary) return false;
+    if (primary != 0) h = MixPrimary(h, primary);
+  }
+  hash = h;
+  return true;
 }
 
 std::string_view TextCollator::CaseFolding(std::string_view text, std::string& scratch) const {

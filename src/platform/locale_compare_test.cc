@@ -1,4 +1,5 @@
 #include "platform/locale_compare.h"
+#include "platform/tailored_collator.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,27 @@ INSTANTIATE_TEST_SUITE_P(Locales, RecordedOrderTest,
                                            std::make_pair("windows_order.sv_SE.txt", "sv_SE"),
                                            std::make_pair("windows_order.es_ES.txt", "es_ES"),
                                            std::make_pair("windows_order.tr_TR.txt", "tr_TR")));
+
+}  // namespace
+}  // namespace wortreg
+
+namespace wortreg {
+namespace {
+
+// The collator built ahead with the program is the one its rules make now.
+TEST(TailoredCollatorTest, ThePrebuiltCollatorIsTheBuiltOne) {
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* built = BuildTailoredCollator("", status);
+  ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  std::string binary(static_cast<size_t>(ucol_cloneBinary(built, nullptr, 0, &status)), '\0');
+  status = U_ZERO_ERROR;
+  ucol_cloneBinary(built, reinterpret_cast<uint8_t*>(binary.data()),
+                   static_cast<int32_t>(binary.size()), &status);
+  PrebuiltCollation prebuilt = WindowsPrebuiltCollation();
+  EXPECT_EQ(binary, std::string(reinterpret_cast<const char*>(prebuilt.binary), prebuilt.size));
+  EXPECT_EQ(ContractionCodeUnits(built, status), prebuilt.contraction_code_units);
+  ucol_close(built);
+}
 
 }  // namespace
 }  // namespace wortreg

@@ -23,6 +23,10 @@ bool TextCollator::HasSortKeys() const { return false; }
 
 void TextCollator::AppendSortKey(std::string_view, std::string&) const {}
 
+uint64_t TextCollator::PrimaryHash(std::string_view) const { return 0; }
+
+bool TextCollator::FastPrimaryHash(std::string_view, uint64_t&) const { return false; }
+
 // Only equal bytes are known to be equal without asking CompareStringA.
 std::string_view TextCollator::CaseFolding(std::string_view text, std::string&) const {
   return text;

@@ -12,11 +12,17 @@ constexpr std::u16string_view kSymbolOrder =
     u"\u20AC+<=>\u00B1\u00AB\u00BB\u00D7\u00F7\u00A7\u00A9\u00AC\u00AE\u00B0\u00B5\u00B6\u00B7"
     u"\u2026\u2020\u2021\u2022\u2030";
 
-// A character quoted for the rule syntax, where white space and most
-// punctuation would otherwise be syntax.
-std::u16string Quoted(char16_t c) {
-  if (c == u'\'') return u"''";
-  return std::u16string{u'\'', c, u'\''};
+// Appends a relation and its character, quoted for the rule syntax, where
+// white space and most punctuation would otherwise be syntax.
+void AppendRelation(std::u16string& rules, std::u16string_view relation, char16_t c) {
+  rules += relation;
+  if (c == u'\'') {
+    rules += u"''";
+  } else {
+    rules += u'\'';
+    rules += c;
+    rules += u'\'';
+  }
 }
 
 // The language of an ICU locale id: "cs" of "cs_CZ".
@@ -54,7 +60,7 @@ int WindowsAnsiCodePage(const std::string& locale) {
 
 std::u16string WindowsTailoring(const std::string&) {
   std::u16string rules = u"&[before 1]0";
-  for (char16_t c : kSymbolOrder) rules += u"<" + Quoted(c);
+  for (char16_t c : kSymbolOrder) AppendRelation(rules, u"<", c);
   // The modifier circumflex is the circumflex accent itself; the C1
   // controls (the code page's undefined bytes) come after the symbols, one
   // primary weight, in code order.
@@ -62,7 +68,7 @@ std::u16string WindowsTailoring(const std::string&) {
   // The spacing accents of the other code pages, after the cedilla.
   rules += u"&'\u00B8'<'\u02C7'<<'\u02D8'<'\u02D9'<'\u02DB'<'\u02DD'";
   rules += u"&'\u2030'<'\u0080'";
-  for (char16_t c = 0x81; c < 0xA0; ++c) rules += u"<<" + Quoted(c);
+  for (char16_t c = 0x81; c < 0xA0; ++c) AppendRelation(rules, u"<<", c);
   // The fractions between 0 and 1.
   rules += u"&0<\u00BC<\u00BD<\u00BE";
   // U+E000 stands for an accent less than any: ª and º are variants of a

@@ -30,9 +30,28 @@ void LoadRuleSet(RuleSet& rules, const TextCollator& collator) {
     if (PrereqList.Count() == 0) Raise<Exception>("Leere Voraussetzungsdatei");
     rules.Rules.push_back({EndList[i], ReplaceList[i], PrereqList.Items()});
   }
-  rules.IgnoreList = StopWords(collator.Order());
+  rules.IgnoreList = StopWords(collator);
   rules.IgnoreList.LoadFromFile(RuleFile("ignore.txt"));
   IndexRules(rules);
+}
+
+void StopWords::Sorted() {
+  IgnoreList.Sort();
+  if (collator_ == nullptr) return;
+  primary_hashes_.clear();
+  for (size_t i = 0; i < IgnoreList.Count(); ++i) {
+    primary_hashes_.insert(collator_->PrimaryHash(IgnoreList[i]));
+  }
+}
+
+bool StopWords::Contains(std::string_view word) const {
+  uint64_t hash;
+  if (collator_ != nullptr && collator_->FastPrimaryHash(word, hash) &&
+      !primary_hashes_.contains(hash)) {
+    return false;  // No stop word has its primary weights.
+  }
+  size_t position;
+  return IgnoreList.Find(word, &position);
 }
 
 void IndexRules(RuleSet& rules) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/locale_compare.h"
@@ -24,28 +25,36 @@ struct Rule {
 };
 
 // The stop words, kept in the IgnoreList in ascending order of their
-// collation, searched by a binary search.
+// collation, searched by a binary search. With a collator, a word is first
+// looked up by the hash of its primary weights among those of the stop
+// words: most words are no stop word, and are known so without comparing.
 class StopWords {
  public:
   // Orders by `order`; without one by bytes.
   explicit StopWords(TextOrder order = {}) : IgnoreList(std::move(order)) {}
+  // Orders by `collator`, which must outlive the words.
+  explicit StopWords(const TextCollator& collator)
+      : IgnoreList(collator.Order()), collator_(&collator) {}
 
   // Adds a word; repeats and any order are fine.
   void Add(std::string_view word) {
     IgnoreList.Add(word);
-    IgnoreList.Sort();
+    Sorted();
   }
   // Replaces the words by the lines of a file (TStringList::LoadFromFile).
   void LoadFromFile(const std::string& name) {
     IgnoreList.LoadFromFile(name);
-    IgnoreList.Sort();
+    Sorted();
   }
-  bool Contains(std::string_view word) const {
-    size_t position;
-    return IgnoreList.Find(word, &position);
-  }
+  bool Contains(std::string_view word) const;
 
   TStringList IgnoreList;  // Ascending; Add and LoadFromFile keep it so.
+
+ private:
+  void Sorted();
+
+  const TextCollator* collator_ = nullptr;
+  std::unordered_set<uint64_t> primary_hashes_;  // Of the words, with a collator.
 };
 
 // For each last byte of a word, the numbers of the rules whose ending can
