@@ -36,7 +36,7 @@ std::vector<std::string> ReadAllWords(std::string_view text, size_t buffer_size)
   return words;
 }
 
-std::string ReferenceIndex(std::string_view text, const RuleSet& indexed_or_not) {
+std::string ReferenceIndex(std::string_view text, const RuleSet& indexed_or_not, Reading reading) {
   RuleSet rules = indexed_or_not;
   rules.Index = RuleIndex();  // Rule by rule,
   rules.IgnoreList = StopWords(RootCollator().Order());  // and stop words by comparing.
@@ -46,7 +46,10 @@ std::string ReferenceIndex(std::string_view text, const RuleSet& indexed_or_not)
   return Outcome([&] {
     TStringList index(RootCollator().Order());
     index.SetSorted(true);
-    for (std::string word : ReadAllWords(text, 7)) {
+    BufferedInput input(reading.buffer_size);
+    input.OpenBytes(text, reading.failing_read);
+    std::string word;
+    for (ReadWord(input, word); !word.empty(); ReadWord(input, word)) {
       if (rules.IgnoreList.Contains(word)) continue;
       StemWord(rules, word);
       index.Add(word);
@@ -55,13 +58,17 @@ std::string ReferenceIndex(std::string_view text, const RuleSet& indexed_or_not)
   });
 }
 
-std::string ProgramIndex(std::string_view text, const RuleSet& rules) {
+std::string ProgramIndex(std::string_view text, const RuleSet& rules, Loop loop, Reading reading) {
   return Outcome([&] {
-    Run run("");
+    Run run("", reading.buffer_size);
     run.Rules = rules;
     IndexRules(run.Rules);  // As the program's loader does; the reference goes rule by rule.
-    run.InputText.OpenBytes(text);
-    MainLoop(run);
+    run.InputText.OpenBytes(text, reading.failing_read);
+    switch (loop) {
+      case Loop::kChosen: MainLoop(run); break;
+      case Loop::kSequential: SequentialMainLoop(run); break;
+      case Loop::kPipelined: PipelinedMainLoop(run); break;
+    }
     return run.IndexList.Text();
   });
 }

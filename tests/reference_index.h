@@ -11,6 +11,7 @@
 
 #include "platform/locale_compare.h"
 #include "stemming/rule_set.h"
+#include "text/buffered_input.h"
 
 namespace wortreg::testing {
 
@@ -22,12 +23,22 @@ const TextCollator& RootCollator();
 // `buffer_size` bytes.
 std::vector<std::string> ReadAllWords(std::string_view text, size_t buffer_size);
 
-// The index text of `text` (or "failure: " and the message): ReadWord, the
-// stop-word search, StemWord and a sorted string list.
-std::string ReferenceIndex(std::string_view text, const RuleSet& rules);
+// How a text is read: through a buffer of buffer_size bytes, and, from 1,
+// with the failing_read-th read failing (BufferedInput::OpenBytes).
+struct Reading {
+  size_t buffer_size = 7;
+  size_t failing_read = 0;
+};
 
-// The same by the program's main loop and index list.
-std::string ProgramIndex(std::string_view text, const RuleSet& rules);
+// The index text of `text` (or "failure: " and the message): ReadWord, the
+// stop-word search, StemWord and a sorted string list, word by word.
+std::string ReferenceIndex(std::string_view text, const RuleSet& rules, Reading reading = {});
+
+// The same by the program's main loop and index list; by default the loop
+// the program chooses, reading through its own buffer size.
+enum class Loop { kChosen, kSequential, kPipelined };
+std::string ProgramIndex(std::string_view text, const RuleSet& rules, Loop loop = Loop::kChosen,
+                         Reading reading = {BufferedInput::kDefaultBufferSize, 0});
 
 }  // namespace wortreg::testing
 

@@ -48,19 +48,29 @@ RuleSet RandomRules(Random& random) {
   return rules;
 }
 
-TEST(MainLoopTest, GivesWhatThePlainAlgorithmsGive) {
+// Both loops against the plain algorithms, on texts through small buffers
+// (words across buffers, the end mark anywhere), with and without a read
+// that fails: words read before it may fail first, none after it counts.
+TEST(MainLoopTest, BothLoopsGiveWhatThePlainAlgorithmsGive) {
   Random random(4711);
-  int failures = 0;
+  int endless = 0, read_failures = 0;
   for (int round = 0; round < 400; ++round) {
     RuleSet rules = RandomRules(random);
     std::string text = random.From("aAeEnNsStTyYxz'  .\n\x1A\xE4", 400);
-    std::string plain = testing::ReferenceIndex(text, rules);
-    ASSERT_EQ(testing::ProgramIndex(text, rules), plain)
-        << "round " << round << ", text " << ::testing::PrintToString(text);
-    failures += plain.starts_with("failure: ");
+    testing::Reading reading{1 + random.Below(40), random.Below(3) == 0 ? 1 + random.Below(30) : 0};
+    std::string plain = testing::ReferenceIndex(text, rules, reading);
+    for (testing::Loop loop : {testing::Loop::kSequential, testing::Loop::kPipelined}) {
+      ASSERT_EQ(testing::ProgramIndex(text, rules, loop, reading), plain)
+          << "round " << round << (loop == testing::Loop::kPipelined ? ", pipelined" : "")
+          << ", buffer " << reading.buffer_size << ", failing read " << reading.failing_read
+          << ", text " << ::testing::PrintToString(text);
+    }
+    endless += plain.starts_with("failure: Endlose");
+    read_failures += plain.starts_with("failure: E/A");
   }
-  EXPECT_GT(failures, 0) << "the rounds should include rule sets that never stop";
-  EXPECT_LT(failures, 300) << "most rounds should index";
+  EXPECT_GT(endless, 0) << "the rounds should include rule sets that never stop";
+  EXPECT_GT(read_failures, 0) << "the rounds should include failing reads";
+  EXPECT_GT(400 - endless - read_failures, 100) << "most rounds should index";
 }
 
 }  // namespace

@@ -30,6 +30,14 @@ void IndexNewWord(Run& run, std::string_view word) {
 }
 
 void MainLoop(Run& run) {
+  if (platform::UseThreads()) {
+    PipelinedMainLoop(run);
+  } else {
+    SequentialMainLoop(run);
+  }
+}
+
+void SequentialMainLoop(Run& run) {
   SeenWords seen(platform::RandomSeed());
   ScanWords(run.InputText, [&](WordBatch words) {
     for (std::string_view word : words) {

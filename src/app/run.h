@@ -17,8 +17,11 @@ namespace wortreg {
 // process ends.
 struct Run {
   // `locale` names the collation of the stop words and the index (an ICU
-  // locale id; "" the root locale). Made once, at start-up.
-  explicit Run(const std::string& locale) : Collator(locale), IndexList(Collator) {}
+  // locale id; "" the root locale). Made once, at start-up. (Tests read
+  // through smaller buffers.)
+  explicit Run(const std::string& locale,
+               size_t input_buffer = BufferedInput::kDefaultBufferSize)
+      : Collator(locale), InputText(input_buffer), IndexList(Collator) {}
 
   std::vector<std::string> Arguments;  // Behind the program's name.
   TextCollator Collator;               // LocaleCompareText.
@@ -34,8 +37,15 @@ struct Run {
 void InitRun(Run& run);
 
 // Drives every word of the input through the stop-word test and the suffix
-// rules into the index. Raises the failures of reading and stemming.
+// rules into the index. Raises the failures of reading and stemming. On more
+// than one thread where that pays (platform::UseThreads).
 void MainLoop(Run& run);
+
+// The main loop on one thread.
+void SequentialMainLoop(Run& run);
+// The main loop on three threads (pipelined_loop.cc), with the outcome of
+// the one on one thread: the same index, the same failure first.
+void PipelinedMainLoop(Run& run);
 
 // The road of one word that has not been seen before: the stop-word test,
 // the suffix rules, and the stem into the index. A word seen before needs

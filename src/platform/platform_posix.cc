@@ -18,6 +18,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/fault_seam.h"
 
@@ -326,6 +327,8 @@ std::string CollationLocale() {
   if (locale == "C" || locale == "POSIX") return "";
   return locale;
 }
+
+bool UseThreads() { return std::thread::hardware_concurrency() > 1; }
 
 uint64_t RandomSeed() {
   uint64_t seed = 0;

@@ -332,6 +332,8 @@ uint32_t CodeOffset(const void* address) {
 
 std::string CollationLocale() { return ""; }
 
+bool UseThreads() { return false; }
+
 uint64_t RandomSeed() {
   unsigned int high = 0, low = 0;
   if (rand_s(&high) != 0 || rand_s(&low) != 0) {  // RtlGenRandom behind it.

@@ -6,6 +6,11 @@
 #include "support/failures.h"
 
 namespace wortreg {
+namespace {
+
+constexpr int kDataError = 23;  // ERROR_CRC: the data of a damaged disk.
+
+}  // namespace
 
 BufferedInput::BufferedInput(size_t buffer_size)
     : buffer_(buffer_size + kPadding), capacity_(buffer_size) {}
@@ -21,8 +26,9 @@ void BufferedInput::Open(const std::string& name) {
   at_end_ = false;
 }
 
-void BufferedInput::OpenBytes(std::string_view bytes) {
+void BufferedInput::OpenBytes(std::string_view bytes, size_t failing_read) {
   bytes_ = bytes;
+  failing_read_ = failing_read;
   position_ = length_ = 0;
   at_end_ = false;
 }
@@ -38,6 +44,7 @@ void BufferedInput::Close() {
 void BufferedInput::Refill() {
   size_t got = 0;
   if (file_ == platform::kNoFile) {
+    if (failing_read_ > 0 && --failing_read_ == 0) Raise<EInOutError>(kDataError);
     got = std::min(capacity_, bytes_.size());
     std::memcpy(buffer_.data(), bytes_.data(), got);
     bytes_.remove_prefix(got);

@@ -30,8 +30,9 @@ class BufferedInput {
   void Open(const std::string& name);
   // Reads `bytes` instead of a file, through the same buffer, for tests and
   // fuzz targets that hand over their text directly. The bytes must stay
-  // while they are read.
-  void OpenBytes(std::string_view bytes);
+  // while they are read. A failing_read n from 1 makes the nth read fail as
+  // a read of a damaged disk does (EInOutError 23).
+  void OpenBytes(std::string_view bytes, size_t failing_read = 0);
   // Raises EInOutError when the system reports a failed close.
   void Close();
 
@@ -67,6 +68,7 @@ class BufferedInput {
   bool at_end_ = false;
   platform::FileHandle file_ = platform::kNoFile;
   std::string_view bytes_;  // Not yet read, after OpenBytes.
+  size_t failing_read_ = 0;  // After OpenBytes: counts down to the failing read.
 };
 
 }  // namespace wortreg

@@ -154,6 +154,11 @@ size_t FindRuns(const std::vector<uint64_t>& bits, uint32_t* starts, uint32_t* l
 }  // namespace
 
 void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_words) {
+  ScanWordsInBuffers(input, [&](WordBatch words, std::string_view) { on_words(words); });
+}
+
+void ScanWordsInBuffers(BufferedInput& input,
+                        const std::function<void(WordBatch, std::string_view buffer)>& on_words) {
   ByteMaps maps;
   std::vector<uint32_t> starts, lasts;
   std::vector<std::string_view> batch;  // The first batch_size entries count.
@@ -170,13 +175,15 @@ void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_wo
     batch_size = 1;
     carrying = false;
   };
+  std::string_view buffer;
   auto hand_over = [&] {
-    if (batch_size > 0) on_words(WordBatch(batch.data(), batch_size));
+    if (batch_size > 0) on_words(WordBatch(batch.data(), batch_size), buffer);
     batch_size = 0;
   };
   for (;;) {
     std::span<char> pending = input.PendingForRewrite();
     if (pending.empty()) {
+      buffer = {};
       if (carrying) finish_carried();
       hand_over();
       return;
@@ -184,6 +191,7 @@ void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_wo
     MapBytes(pending.data(), pending.size(), maps);
     const char* data = pending.data();
     const size_t length = maps.length;
+    buffer = std::string_view(data, length);
     if (carrying) {
       size_t stop = NextBit<true>(maps.word_bytes, 0, length);
       // Grown by a quarter at a time, with room for the readable bytes

@@ -27,6 +27,12 @@ using WordBatch = std::span<const std::string_view>;
 // as ReadWord's do; words not yet handed over then are lost.
 void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_words);
 
+// The same, telling with each batch the buffer its words lie in (readable
+// for kWordReadable bytes behind its end), apart from a first word that
+// ran on from the buffers before, which lies elsewhere.
+void ScanWordsInBuffers(BufferedInput& input,
+                        const std::function<void(WordBatch, std::string_view buffer)>& on_words);
+
 }  // namespace wortreg
 
 #endif  // WORTREG_TEXT_WORD_SCANNER_H_

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -30,7 +31,8 @@ void AddWineEnvironment(std::vector<std::string>& env) {
   }
 }
 
-[[noreturn]] void ExecChild(const Invocation& inv, int in_fd, int out_fd) {
+[[noreturn]] void ExecChild(const Invocation& inv, int in_fd, int out_fd, int err_fd) {
+  if (err_fd >= 0) dup2(err_fd, 2);
   if (inv.stdin_closed) {
     close(0);
   } else if (!inv.stdin_file.empty()) {
@@ -73,7 +75,10 @@ void AddWineEnvironment(std::vector<std::string>& env) {
 
 }  // namespace
 
-Outcome RunWortreg(const Invocation& inv) {
+namespace {
+
+// One run; the child's standard error goes to err_fd unless that is -1.
+Outcome RunOnce(const Invocation& inv, int err_fd) {
   int in_pipe[2], out_pipe[2];
   signal(SIGPIPE, SIG_IGN);
   pid_t pid;
@@ -85,7 +90,7 @@ Outcome RunWortreg(const Invocation& inv) {
       tcgetattr(0, &raw);
       cfmakeraw(&raw);
       tcsetattr(0, TCSANOW, &raw);
-      ExecChild(inv, 0, 1);
+      ExecChild(inv, 0, 1, err_fd);
     }
     in_pipe[1] = dup(master);
     out_pipe[0] = master;
@@ -94,7 +99,7 @@ Outcome RunWortreg(const Invocation& inv) {
       throw std::runtime_error("pipe failed");
     }
     pid = fork();
-    if (pid == 0) ExecChild(inv, in_pipe[0], out_pipe[1]);
+    if (pid == 0) ExecChild(inv, in_pipe[0], out_pipe[1], err_fd);
     close(in_pipe[0]);
     close(out_pipe[1]);
   }
@@ -140,6 +145,34 @@ Outcome RunWortreg(const Invocation& inv) {
   }
   if (!outcome.timed_out && WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
   return outcome;
+}
+
+}  // namespace
+
+// Under Wine the program writes nothing to standard error, but Wine itself
+// does when it fails to start or run it ("wine client error: ...", seen
+// now and then on a loaded machine): such a run says nothing about the
+// program and is made again, twice at most.
+Outcome RunWortreg(const Invocation& inv) {
+  if (!inv.binary.empty() || !OnWindows()) return RunOnce(inv, -1);
+  for (int attempt = 1;; ++attempt) {
+    char name[] = "/tmp/wortreg-wine-stderr-XXXXXX";
+    int err_fd = mkstemp(name);
+    if (err_fd < 0) throw std::runtime_error("mkstemp failed");
+    unlink(name);
+    Outcome outcome = RunOnce(inv, err_fd);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t n; (n = pread(err_fd, buffer, sizeof buffer, static_cast<off_t>(err.size()))) > 0;) {
+      err.append(buffer, static_cast<size_t>(n));
+    }
+    close(err_fd);
+    if (err.empty() || !outcome.out.empty() || attempt == 3) {
+      if (!err.empty()) std::fprintf(stderr, "%s", err.c_str());
+      return outcome;
+    }
+    std::fprintf(stderr, "Wine failed to run the program, run again: %s", err.c_str());
+  }
 }
 
 std::string WineLoader() {

@@ -1,0 +1,183 @@
+// The main loop on three threads: one reads the input and cuts it into
+// words, one finds the words not met before, and the calling thread takes
+// each new word its road (IndexNewWord). Each hands its results on in the
+// order of the text, so the index, and the failure reported when several
+// would be, are those of the loop on one thread: the reads are the same
+// reads in the same order, on one thread; the words come to IndexNewWord in
+// the same order; and a read failure comes after the words read before it,
+// which may fail first.
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "app/run.h"
+#include "index/seen_words.h"
+#include "platform/platform.h"
+#include "support/channel.h"
+#include "text/word_scanner.h"
+
+namespace wortreg {
+namespace {
+
+// A batch of words in a copy of its buffer, for the threads after the
+// reader. The last chunk of the input says so, and carries the failure that
+// ended it, if any.
+struct WordChunk {
+  std::vector<char> bytes;              // kWordReadable bytes behind each word.
+  std::vector<std::string_view> words;  // Into bytes.
+  bool last = false;
+  std::exception_ptr failure;
+};
+using Chunk = std::shared_ptr<WordChunk>;
+
+// The words of a chunk not met before, in order.
+struct NewWords {
+  Chunk chunk;  // Holds their bytes.
+  std::vector<std::string_view> words;
+};
+using Fresh = std::shared_ptr<NewWords>;
+
+// How many chunks may wait between two threads: enough to even out their
+// pace, little memory (a chunk is about a buffer).
+constexpr size_t kWaiting = 8;
+
+// Thrown in the reader when the loop has been given up.
+struct GivenUp {};
+
+bool Within(std::string_view word, std::string_view buffer) {
+  auto at = reinterpret_cast<uintptr_t>(word.data());
+  auto begin = reinterpret_cast<uintptr_t>(buffer.data());
+  return at >= begin && at + word.size() <= begin + buffer.size();
+}
+
+// Copies a batch: the buffer stretch its words lie in at once, a word from
+// elsewhere (one run on from earlier buffers) by itself.
+Chunk CopyOf(WordBatch words, std::string_view buffer) {
+  auto chunk = std::make_shared<WordChunk>();
+  size_t first = 0;
+  std::string_view outside;
+  if (!words.empty() && !Within(words[0], buffer)) {
+    outside = words[0];
+    first = 1;
+  }
+  const char* from = first < words.size() ? words[first].data() : nullptr;
+  const char* to = first < words.size() ? words.back().data() + words.back().size() : nullptr;
+  size_t stretch = from != nullptr ? static_cast<size_t>(to - from) + kWordReadable : 0;
+  chunk->bytes.resize(outside.size() + kWordReadable + stretch);
+  char* out = chunk->bytes.data();
+  chunk->words.reserve(words.size());
+  if (first == 1) {
+    std::copy(outside.begin(), outside.end(), out);
+    chunk->words.emplace_back(out, outside.size());
+    out += outside.size() + kWordReadable;
+  }
+  if (from != nullptr) {
+    std::copy(from, from + stretch, out);  // The buffer is readable that far.
+    for (size_t i = first; i < words.size(); ++i) {
+      chunk->words.emplace_back(out + (words[i].data() - from), words[i].size());
+    }
+  }
+  return chunk;
+}
+
+void Read(BufferedInput& input, Channel<Chunk>& out) {
+  auto last = std::make_shared<WordChunk>();
+  last->last = true;
+  try {
+    ScanWordsInBuffers(input, [&](WordBatch words, std::string_view buffer) {
+      if (!out.Send(CopyOf(words, buffer))) throw GivenUp();
+    });
+  } catch (const GivenUp&) {
+    return;
+  } catch (...) {
+    last->failure = std::current_exception();
+  }
+  out.Send(std::move(last));
+}
+
+void FindNew(Channel<Chunk>& in, Channel<Fresh>& out) {
+  SeenWords seen(platform::RandomSeed());
+  for (;;) {
+    std::optional<Chunk> chunk = in.Receive();
+    if (!chunk) return;
+    auto fresh = std::make_shared<NewWords>();
+    try {
+      for (std::string_view word : (*chunk)->words) {
+        if (seen.Insert(word)) fresh->words.push_back(word);
+      }
+    } catch (...) {  // Out of memory: the words before it still count.
+      auto failed = std::make_shared<WordChunk>();
+      failed->last = true;
+      failed->failure = std::current_exception();
+      fresh->chunk = std::move(*chunk);
+      if (out.Send(std::move(fresh))) out.Send(std::make_shared<NewWords>(NewWords{failed, {}}));
+      return;
+    }
+    bool last = (*chunk)->last;
+    fresh->chunk = std::move(*chunk);
+    if (!out.Send(std::move(fresh)) || last) return;
+  }
+}
+
+// The two threads and the channels between them and this one. Leaving the
+// loop in any way gives it up: no thread waits on or runs on. The finder is
+// waited for; the reader may be held in a read of a pipe or terminal that
+// never returns, so after a failure it is left to end by itself: it owns a
+// share of its channel, and the input lives as long as the process.
+class Threads {
+ public:
+  explicit Threads(BufferedInput& input)
+      : chunks_(std::make_shared<Channel<Chunk>>(kWaiting)),
+        fresh_(std::make_shared<Channel<Fresh>>(kWaiting)) {
+    reader_ = std::thread([&input, chunks = chunks_] { Read(input, *chunks); });
+    try {
+      finder_ = std::thread([chunks = chunks_, fresh = fresh_] { FindNew(*chunks, *fresh); });
+    } catch (...) {
+      Stop(false);
+      throw;
+    }
+  }
+  ~Threads() { Stop(finished_); }
+
+  Channel<Fresh>& fresh() { return *fresh_; }
+  // The last chunk has come: the reader is done reading.
+  void Finished() { finished_ = true; }
+
+ private:
+  void Stop(bool wait_for_reader) {
+    chunks_->Cancel();
+    fresh_->Cancel();
+    if (finder_.joinable()) finder_.join();
+    if (!reader_.joinable()) return;
+    if (wait_for_reader) {
+      reader_.join();
+    } else {
+      reader_.detach();
+    }
+  }
+
+  std::shared_ptr<Channel<Chunk>> chunks_;
+  std::shared_ptr<Channel<Fresh>> fresh_;
+  std::thread reader_, finder_;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+void PipelinedMainLoop(Run& run) {
+  Threads threads(run.InputText);
+  for (;;) {
+    std::optional<Fresh> next = threads.fresh().Receive();
+    if (!next) return;  // Not reached: the last chunk comes first.
+    for (std::string_view word : (*next)->words) IndexNewWord(run, word);
+    const WordChunk& chunk = *(*next)->chunk;
+    if (chunk.last) threads.Finished();
+    if (chunk.failure) std::rethrow_exception(chunk.failure);
+    if (chunk.last) return;
+  }
+}
+
+}  // namespace wortreg
