@@ -3,6 +3,8 @@
 #   native     the unit and end-to-end tests (the unit tests also under
 #              several locales, which must not change their outcome)
 #   sanitized  the same tests built with AddressSanitizer and UBSan
+#   threads    the unit tests and the program's end-to-end tests built with
+#              ThreadSanitizer
 #   fuzz       each fuzz target for WORTREG_FUZZ_SECONDS (default 60)
 #   windows    the Windows program built with mingw-w64 and tested under
 #              Wine (scripts/windows.sh says which target and why), and
@@ -51,8 +53,10 @@ tally() {
 }
 
 # run_ctest DIR NAME: the suite of a build directory.
-run_ctest() {
-  (cd "$1" && ctest --output-on-failure -j"$(nproc)" --output-junit "$results/$2.xml")
+run_ctest() {  # run_ctest DIR NAME [CTEST OPTION...]
+  local dir=$1 name=$2
+  shift 2
+  (cd "$dir" && ctest --output-on-failure -j"$(nproc)" --output-junit "$results/$name.xml" "$@")
 }
 
 begin native
@@ -68,6 +72,13 @@ begin sanitized
 wortreg_configure build-asan -DWORTREG_SANITIZE=ON
 ninja -C build-asan
 run_ctest build-asan sanitized
+
+begin threads
+wortreg_configure build-tsan -DWORTREG_TSAN=ON
+ninja -C build-tsan
+# Without the two tests of gigabytes, which take minutes under it.
+run_ctest build-tsan threads -E 'LimitsTest\.(FourGibibytes|AWordOfAHundredMegabytes)'
+
 
 begin fuzz
 scripts/fuzz.sh "${WORTREG_FUZZ_SECONDS:-60}" | tee "$results/fuzz.log"

@@ -12,14 +12,15 @@ void TIndexList::Add(std::string_view stem) {
     return;
   }
   if (!foldings_.Insert(collator_->CaseFolding(stem, scratch_))) return;
-  entries_.push_back({bytes_.size(), stem.size()});
+  if (collator_->HasSortKeys()) collator_->AppendSortKey(stem, keys_);
+  entries_.push_back({bytes_.size(), stem.size(), keys_.size()});
   bytes_.append(stem);
 }
 
 // A long stem is kept once, in bytes_: its equals are found by comparing,
 // in an ordered set of the long entries.
 void TIndexList::AddLong(std::string_view stem) {
-  entries_.push_back({bytes_.size(), stem.size()});
+  entries_.push_back({bytes_.size(), stem.size(), keys_.size()});
   bytes_.append(stem);
   if (!long_entries_.insert(entries_.size() - 1).second) {
     entries_.pop_back();
@@ -65,23 +66,15 @@ std::vector<size_t> TIndexList::Order() const {
     uint64_t prefix;
     size_t entry;
   };
-  std::string key_bytes;
-  std::vector<size_t> key_ends(entries_.size());
+  std::vector<std::string_view> keys(entries_.size());
   std::vector<Sortable> sortable(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    size_t start = key_bytes.size();
-    if (entries_[i].length <= kLongEntry) collator_->AppendSortKey(At(i), key_bytes);
-    key_ends[i] = key_bytes.size();
+  for (size_t i = 0, start = 0; i < entries_.size(); start = entries_[i++].key_end) {
+    keys[i] = std::string_view(keys_.data() + start, entries_[i].key_end - start);
     uint64_t prefix = 0;
     for (size_t k = 0; k < 8; ++k) {
-      size_t at = start + k;
-      prefix = prefix << 8 | (at < key_bytes.size() ? static_cast<unsigned char>(key_bytes[at]) : 0);
+      prefix = prefix << 8 | (k < keys[i].size() ? static_cast<unsigned char>(keys[i][k]) : 0);
     }
     sortable[i] = {prefix, i};
-  }
-  std::vector<std::string_view> keys(entries_.size());
-  for (size_t i = 0, start = 0; i < entries_.size(); start = key_ends[i++]) {
-    keys[i] = std::string_view(key_bytes.data() + start, key_ends[i] - start);
   }
   std::sort(sortable.begin(), sortable.end(), [&](const Sortable& a, const Sortable& b) {
     const std::string_view& ka = keys[a.entry];

@@ -24,7 +24,7 @@ namespace wortreg {
 // Stems equal apart from letter case are dropped as they come (one set of
 // their case foldings); stems equal in other ways ("strasse", "straße")
 // stand next to each other once ordered, where all but the first added are
-// dropped.
+// dropped. An entry's sort key is made when it is added.
 class TIndexList {
  public:
   explicit TIndexList(const TextCollator& collator)
@@ -48,6 +48,7 @@ class TIndexList {
   struct Entry {
     size_t offset;  // In bytes_.
     size_t length;
+    size_t key_end;  // Its sort key ends here in keys_, after the one before.
   };
   void AddLong(std::string_view stem);
   std::vector<size_t> Order() const;  // Entry numbers in ascending order.
@@ -70,6 +71,9 @@ class TIndexList {
   std::set<size_t, LongLess> long_entries_{LongLess{this}};  // The longer ones.
   std::string scratch_;
   std::string bytes_;
+  // The entries' sort keys, made as they come (a long entry has none), so
+  // that ordering them at the end only sorts.
+  std::string keys_;
   std::vector<Entry> entries_;  // In the order added.
 };
 
