@@ -95,8 +95,9 @@ std::string CollationLocale();
 // the word sets' hashes.
 uint64_t RandomSeed();
 
-// Whether the main loop runs on more than one thread: where the machine has
-// more than one processor. (Windows: never; one thread does it there.)
+// Whether the main loop runs on more than one thread: where the process may
+// run on more than one processor. (Windows: never; one thread does it
+// there.)
 bool UseThreads();
 
 [[noreturn]] void ExitProcess(int code);

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -328,7 +329,12 @@ std::string CollationLocale() {
   return locale;
 }
 
-bool UseThreads() { return std::thread::hardware_concurrency() > 1; }
+// The processors this process may run on (taskset), not just the machine's.
+bool UseThreads() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed) > 1;
+  return std::thread::hardware_concurrency() > 1;
+}
 
 uint64_t RandomSeed() {
   uint64_t seed = 0;
