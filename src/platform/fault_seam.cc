@@ -1,8 +1,10 @@
 // The fault seam of the fault-test build: planned faults by file and
-// operation.
+// operation. The main loop reads on a thread of its own, so the plans are
+// kept under a lock.
 #include "platform/fault_seam.h"
 
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace wortreg::platform::faults {
@@ -24,25 +26,43 @@ std::map<std::intptr_t, std::string>& Files() {
   return files;
 }
 
-}  // namespace
+std::mutex& Lock() {
+  static std::mutex lock;
+  return lock;
+}
 
-bool Injected(Operation operation, const std::string& file, int* error) {
+bool InjectedLocked(Operation operation, const std::string& file, int* error) {
   auto plan = Plans().find({operation, file});
   if (plan == Plans().end() || ++plan->second.calls != plan->second.nth) return false;
   *error = plan->second.error;
   return true;
 }
 
-bool Injected(Operation operation, std::intptr_t handle, int* error) {
-  auto file = Files().find(handle);
-  return file != Files().end() && Injected(operation, file->second, error);
+}  // namespace
+
+bool Injected(Operation operation, const std::string& file, int* error) {
+  std::lock_guard<std::mutex> locked(Lock());
+  return InjectedLocked(operation, file, error);
 }
 
-void Opened(std::intptr_t handle, const std::string& file) { Files()[handle] = file; }
+bool Injected(Operation operation, std::intptr_t handle, int* error) {
+  std::lock_guard<std::mutex> locked(Lock());
+  auto file = Files().find(handle);
+  return file != Files().end() && InjectedLocked(operation, file->second, error);
+}
 
-void Closed(std::intptr_t handle) { Files().erase(handle); }
+void Opened(std::intptr_t handle, const std::string& file) {
+  std::lock_guard<std::mutex> locked(Lock());
+  Files()[handle] = file;
+}
+
+void Closed(std::intptr_t handle) {
+  std::lock_guard<std::mutex> locked(Lock());
+  Files().erase(handle);
+}
 
 void Plan(Operation operation, const std::string& file, int nth, int error) {
+  std::lock_guard<std::mutex> locked(Lock());
   Plans()[{operation, file}] = {0, nth, error};
 }
 
