@@ -99,5 +99,38 @@ TEST_F(FaultTest, AFailedReadOfARuleFileIsItsOpenFailure) {
   EXPECT_EQ(Read("old.ndx"), "boundary\r\nwords\r\n");
 }
 
+// Of an endless word and a failed read, the one met first in the text is
+// reported, however many threads read and stem: the words of the buffers
+// read before a failed read count, none behind it.
+TEST_F(FaultTest, OfAnEndlessWordAndAFailedReadTheFirstInTheTextIsReported) {
+  SetRules({{"end.txt", "y\r\nz\r\n"}, {"replace.txt", "z\r\ny\r\n"},
+            {"prereq0.txt", "?\r\n"}, {"prereq1.txt", "?\r\n"}});
+  const std::string endless = AfterStartupReport("Exception", "Endlose Suffixersetzung bei Wort boy");
+  const std::string failed = AfterStartupReport("EInOutError", "E/A-Fehler 1117");
+  struct Case {
+    size_t endless_at;  // Where "boy" stands; 64 KiB buffers.
+    const char* faults;
+    std::string report;
+  } cases[] = {
+      {10, "read:in.txt:2:EIO", endless},
+      {10, "read:in.txt:1:EIO", failed},
+      {70000, "read:in.txt:2:EIO", failed},
+      {70000, "read:in.txt:3:EIO", endless},
+      {65534, "read:in.txt:2:EIO", failed},  // "boy" across the boundary.
+      {200000, "read:in.txt:4:EIO", failed},
+      {200000, "read:in.txt:5:EIO", endless},  // The read that would find the end.
+  };
+  for (const Case& c : cases) {
+    std::string text(250000, ' ');
+    text.replace(c.endless_at, 3, "boy");
+    Write("in.txt", text);
+    Write("old.ndx", "old index\r\n");
+    Outcome outcome = RunWithFaults(c.faults);
+    EXPECT_EQ(outcome.exit_code, 1) << c.faults << " at " << c.endless_at;
+    EXPECT_EQ(MaskPosition(outcome.out), c.report) << c.faults << " at " << c.endless_at;
+    ExpectOldIndexKept(c.faults);
+  }
+}
+
 }  // namespace
 }  // namespace wortreg::testing
