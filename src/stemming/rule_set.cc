@@ -56,14 +56,25 @@ bool StopWords::Contains(std::string_view word) const {
 
 void IndexRules(RuleSet& rules) {
   RuleIndex index;
-  for (uint32_t i = 0; i < rules.Rules.size(); ++i) {
+  // Rule i belongs to the list of its ending's last byte, or, with an empty
+  // ending, to all of them and to the empty word's.
+  auto for_each_list = [&](uint32_t i, auto each) {
     const std::string& ending = rules.Rules[i].ending;
     if (!ending.empty()) {
-      index.by_last_byte[static_cast<unsigned char>(ending.back())].push_back(i);
-      continue;
+      each(static_cast<unsigned char>(ending.back()));
+      return;
     }
-    for (std::vector<uint32_t>& list : index.by_last_byte) list.push_back(i);
-    index.for_empty_word.push_back(i);
+    for (size_t b = 0; b <= 256; ++b) each(b);
+  };
+  std::array<uint32_t, 258> counts{};
+  for (uint32_t i = 0; i < rules.Rules.size(); ++i) {
+    for_each_list(i, [&](size_t list) { ++counts[list]; });
+  }
+  for (size_t list = 0; list < 257; ++list) index.starts[list + 1] = index.starts[list] + counts[list];
+  index.rules.resize(index.starts[257]);
+  std::array<uint32_t, 258> next = index.starts;
+  for (uint32_t i = 0; i < rules.Rules.size(); ++i) {
+    for_each_list(i, [&](size_t list) { index.rules[next[list]++] = i; });
   }
   index.rule_count = rules.Rules.size();
   rules.Index = std::move(index);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -62,9 +63,18 @@ class StopWords {
 // ascending; and those for the empty word (the empty endings). Made for a
 // given list of rules by IndexRules.
 struct RuleIndex {
-  std::array<std::vector<uint32_t>, 256> by_last_byte;
-  std::vector<uint32_t> for_empty_word;
+  // The rules for last byte b are rules[starts[b]] up to rules[starts[b + 1]];
+  // those for the empty word, rules[starts[256]] to the end.
+  std::array<uint32_t, 258> starts{};
+  std::vector<uint32_t> rules;
   size_t rule_count = static_cast<size_t>(-1);  // Of the rules it was made for.
+
+  std::span<const uint32_t> ForLastByte(unsigned char b) const {
+    return {rules.data() + starts[b], rules.data() + starts[b + 1]};
+  }
+  std::span<const uint32_t> ForEmptyWord() const {
+    return {rules.data() + starts[256], rules.data() + starts[257]};
+  }
 };
 
 struct RuleSet {

@@ -57,9 +57,9 @@ bool Applies(const Rule& rule, std::string_view word) {
 size_t RuleFor(const RuleSet& rules, std::string_view word) {
   if (rules.Index.rule_count == rules.Rules.size()) {
     // Only the rules whose ending ends as the word does, still in order.
-    const std::vector<uint32_t>& candidates =
-        word.empty() ? rules.Index.for_empty_word
-                     : rules.Index.by_last_byte[static_cast<unsigned char>(word.back())];
+    std::span<const uint32_t> candidates =
+        word.empty() ? rules.Index.ForEmptyWord()
+                     : rules.Index.ForLastByte(static_cast<unsigned char>(word.back()));
     for (uint32_t i : candidates) {
       if (Applies(rules.Rules[i], word)) return i;
     }
