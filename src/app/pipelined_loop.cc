@@ -8,6 +8,7 @@
 // which may fail first.
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
@@ -40,6 +41,38 @@ struct NewWords {
 };
 using Fresh = std::shared_ptr<NewWords>;
 
+// Chunks done with come back here to be filled again: their memory is
+// reused, instead of new memory being mapped and cleared for every buffer.
+class ChunkPool : public std::enable_shared_from_this<ChunkPool> {
+ public:
+  // An empty chunk, spare or new; it comes back here when let go of.
+  Chunk Take() {
+    WordChunk* chunk = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!spare_.empty()) {
+        chunk = spare_.back().release();
+        spare_.pop_back();
+      }
+    }
+    if (chunk == nullptr) chunk = new WordChunk;
+    chunk->words.clear();
+    chunk->last = false;
+    chunk->failure = nullptr;
+    return Chunk(chunk, [pool = shared_from_this()](WordChunk* c) { pool->Give(c); });
+  }
+
+ private:
+  void Give(WordChunk* chunk) {
+    std::unique_ptr<WordChunk> owned(chunk);
+    std::lock_guard<std::mutex> lock(mutex_);
+    spare_.push_back(std::move(owned));
+  }
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<WordChunk>> spare_;
+};
+
 // How many chunks may wait between two threads: enough to even out their
 // pace, little memory (a chunk is about a buffer).
 constexpr size_t kWaiting = 8;
@@ -55,8 +88,8 @@ bool Within(std::string_view word, std::string_view buffer) {
 
 // Copies a batch: the buffer stretch its words lie in at once, a word from
 // elsewhere (one run on from earlier buffers) by itself.
-Chunk CopyOf(WordBatch words, std::string_view buffer) {
-  auto chunk = std::make_shared<WordChunk>();
+Chunk CopyOf(WordBatch words, std::string_view buffer, ChunkPool& pool) {
+  Chunk chunk = pool.Take();
   size_t first = 0;
   std::string_view outside;
   if (!words.empty() && !Within(words[0], buffer)) {
@@ -66,7 +99,8 @@ Chunk CopyOf(WordBatch words, std::string_view buffer) {
   const char* from = first < words.size() ? words[first].data() : nullptr;
   const char* to = first < words.size() ? words.back().data() + words.back().size() : nullptr;
   size_t stretch = from != nullptr ? static_cast<size_t>(to - from) + kWordReadable : 0;
-  chunk->bytes.resize(outside.size() + kWordReadable + stretch);
+  size_t needed = outside.size() + kWordReadable + stretch;
+  if (chunk->bytes.size() < needed) chunk->bytes.resize(needed);  // Cleared only when grown.
   char* out = chunk->bytes.data();
   chunk->words.reserve(words.size());
   if (first == 1) {
@@ -84,11 +118,12 @@ Chunk CopyOf(WordBatch words, std::string_view buffer) {
 }
 
 void Read(BufferedInput& input, Channel<Chunk>& out) {
+  auto pool = std::make_shared<ChunkPool>();
   auto last = std::make_shared<WordChunk>();
   last->last = true;
   try {
     ScanWordsInBuffers(input, [&](WordBatch words, std::string_view buffer) {
-      if (!out.Send(CopyOf(words, buffer))) throw GivenUp();
+      if (!out.Send(CopyOf(words, buffer, *pool))) throw GivenUp();
     });
   } catch (const GivenUp&) {
     return;
