@@ -1,5 +1,5 @@
-// Locale-aware comparison of code page 1252 byte strings, letter case
-// ignored. One comparison orders and searches both the stop-word list and
+// Locale-aware comparison of byte strings in the locale's Windows code page
+// (1252 for English and German), letter case ignored. One comparison orders and searches both the stop-word list and
 // the index, and decides which stems are the same.
 #ifndef WORTREG_PLATFORM_LOCALE_COMPARE_H_
 #define WORTREG_PLATFORM_LOCALE_COMPARE_H_
@@ -12,7 +12,7 @@
 
 namespace wortreg {
 
-// The collation of code page 1252 text, letter case ignored.
+// The collation of code page text, letter case ignored.
 //
 // On Windows it is the system's: CompareStringA with the user's default
 // locale and NORM_IGNORECASE. Elsewhere an ICU collator, tailored and
