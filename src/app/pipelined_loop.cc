@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -167,11 +168,12 @@ class Threads {
   explicit Threads(BufferedInput& input)
       : chunks_(std::make_shared<Channel<Chunk>>(kWaiting)),
         fresh_(std::make_shared<Channel<Fresh>>(kWaiting)) {
-    reader_ = std::thread([&input, chunks = chunks_] { Read(input, *chunks); });
+    // The finder first: until the reader starts, nothing has been read.
+    finder_ = std::thread([chunks = chunks_, fresh = fresh_] { FindNew(*chunks, *fresh); });
     try {
-      finder_ = std::thread([chunks = chunks_, fresh = fresh_] { FindNew(*chunks, *fresh); });
+      reader_ = std::thread([&input, chunks = chunks_] { Read(input, *chunks); });
     } catch (...) {
-      Stop(false);
+      Stop(true);
       throw;
     }
   }
@@ -203,7 +205,14 @@ class Threads {
 }  // namespace
 
 void PipelinedMainLoop(Run& run) {
-  Threads threads(run.InputText);
+  std::unique_ptr<Threads> started;
+  try {
+    started = std::make_unique<Threads>(run.InputText);
+  } catch (const std::system_error&) {  // No threads to be had: nothing read yet.
+    SequentialMainLoop(run);
+    return;
+  }
+  Threads& threads = *started;
   for (;;) {
     std::optional<Fresh> next = threads.fresh().Receive();
     if (!next) return;  // Not reached: the last chunk comes first.
