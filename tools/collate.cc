@@ -16,20 +16,8 @@
 #include "platform/locale_compare.h"
 #include "platform/platform.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
-
-std::string CollationLocale() {
-#ifdef _WIN32
-  return "";
-#else
-  return wortreg::platform::CollationLocale();
-#endif
-}
 
 std::vector<std::string> ReadLines() {
   std::vector<std::string> lines;
@@ -63,12 +51,9 @@ void Sort(const wortreg::TextCollator& collator) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
+  wortreg::platform::BinaryStandardStreams();
   std::string mode = argc > 1 ? argv[1] : "";
-  wortreg::TextCollator collator(CollationLocale());
+  wortreg::TextCollator collator(wortreg::platform::CollationLocale());
   if (mode == "pairs") {
     Pairs(collator);
   } else if (mode == "sort") {

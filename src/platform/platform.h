@@ -87,9 +87,12 @@ const char* ModuleName();
 uint32_t CodeOffset(const void* address);
 
 // The ICU locale for collating text: the user's locale without codeset and
-// modifier, "" for the root locale. (POSIX only: on Windows the system
-// collates.)
+// modifier, "" for the root locale. (On Windows "": the system collates.)
 std::string CollationLocale();
+
+// Makes the C++ standard streams pass bytes as they are (Windows would turn
+// line ends into CR LF and back); nothing elsewhere. For the tools.
+void BinaryStandardStreams();
 
 // A random number from the system, different from run to run: the key of
 // the word sets' hashes.

@@ -329,6 +329,8 @@ std::string CollationLocale() {
   return locale;
 }
 
+void BinaryStandardStreams() {}
+
 // The processors this process may run on (taskset), not just the machine's.
 bool UseThreads() {
   cpu_set_t allowed;

@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -331,6 +333,11 @@ uint32_t CodeOffset(const void* address) {
 }
 
 std::string CollationLocale() { return ""; }
+
+void BinaryStandardStreams() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
 
 bool UseThreads() { return false; }
 
