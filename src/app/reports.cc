@@ -5,16 +5,10 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "support/code_page.h"
 
 namespace wortreg {
 namespace {
-
-// UTF-8 of the code page 1252 bytes 0x80-0x9F; the undefined ones as C1.
-constexpr unsigned short kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Writes code page 1252 text to the console: as stored, or as UTF-8 on a
 // terminal that shows UTF-8. Uses a fixed buffer, never the heap.
@@ -30,7 +24,7 @@ void Put(std::string_view text) {
       platform::WriteToConsole(out, n);
       n = 0;
     }
-    unsigned code = c < 0x80 ? c : (c < 0xA0 ? kHigh[c - 0x80] : c);
+    unsigned code = Cp1252CodePoint(c);
     if (code < 0x80) {
       out[n++] = static_cast<char>(code);
     } else if (code < 0x800) {

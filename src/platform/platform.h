@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace wortreg::platform {
 
@@ -69,6 +71,10 @@ SaveResult SaveFile(const std::string& name, std::string_view data);
 // no memory.
 void WriteToConsole(const char* bytes, size_t length);
 
+// Writes all of `bytes` to standard output: 0, or the error code of the
+// write that failed (a full disk, a closed pipe).
+int WriteStandardOutput(std::string_view bytes);
+
 // Reads one byte of standard input. *got == 0 means its end.
 int ReadConsoleByte(char* byte, size_t* got);
 // Gives the byte just read back to standard input where it can be sought
@@ -102,6 +108,24 @@ uint64_t RandomSeed();
 // run on more than one processor. (Windows: never; one thread does it
 // there.)
 bool UseThreads();
+
+// Keeps the directory `dir` from being replaced by ReplaceDirectory while
+// its files are read, so that a reader sees the old files or the new ones,
+// never some of each; a replacement waits for the holders. Returns 0 and a
+// handle for ReleaseDirectory, or an error code (no such directory: the
+// files' own opens then tell).
+int HoldDirectory(const std::string& dir, FileHandle* handle);
+void ReleaseDirectory(FileHandle handle);
+
+// Makes the directory `dir` hold `files` (name, content) in place of the
+// entries `replaced` names, as a whole: the new directory is written and
+// made durable beside it, then takes its place in one step once no reader
+// holds it (HoldDirectory); other entries are carried over. When it fails,
+// `dir` is as it was and nothing written is left behind. Creates `dir` when
+// it does not exist. 0 or an error code.
+int ReplaceDirectory(const std::string& dir,
+                     const std::vector<std::pair<std::string, std::string>>& files,
+                     bool (*replaced)(std::string_view entry));
 
 [[noreturn]] void ExitProcess(int code);
 

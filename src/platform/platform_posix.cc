@@ -304,6 +304,11 @@ void WriteToConsole(const char* bytes, size_t length) {
   WriteAll(1, std::string_view(bytes, length));
 }
 
+int WriteStandardOutput(std::string_view bytes) {
+  if (StreamWasClosed(1)) return WindowsErrorCode(EBADF, nullptr);
+  return WindowsErrorCode(WriteAll(1, bytes), nullptr);
+}
+
 int ReadConsoleByte(char* byte, size_t* got) {
   if (StreamWasClosed(0)) return kErrorGeneric;
   return ReadBytes(0, byte, 1, got);

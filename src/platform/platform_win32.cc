@@ -303,6 +303,10 @@ void WriteToConsole(const char* bytes, size_t length) {
   WriteAll(out, std::string_view(bytes, length));
 }
 
+int WriteStandardOutput(std::string_view bytes) {
+  return static_cast<int>(WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes));
+}
+
 int ReadConsoleByte(char* byte, size_t* got) {
   DWORD read = 0;
   *got = 0;

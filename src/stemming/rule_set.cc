@@ -2,37 +2,27 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "stemming/rule_table.h"
 #include "support/failures.h"
 
 namespace wortreg {
-namespace {
-
-// A rule file's name: "rules" and the file, joined as the platform joins.
-std::string RuleFile(const std::string& file) {
-  return std::string("rules") + platform::kPathSeparator + file;
+void LoadRuleSet(RuleSet& rules, const TextCollator& collator, const std::string& dir) {
+  RuleTable table;
+  LoadRuleTable(dir, table);
+  UseRuleTable(rules, std::move(table), collator);
 }
 
-}  // namespace
-
-void LoadRuleSet(RuleSet& rules, const TextCollator& collator) {
-  TStringList EndList, ReplaceList;
-  EndList.LoadFromFile(RuleFile("end.txt"));
-  ReplaceList.LoadFromFile(RuleFile("replace.txt"));
-  if (EndList.Count() != ReplaceList.Count()) {
-    Raise<Exception>("Anzahl Endungen nicht gleich Anzahl Ersetzungen");
-  }
-  rules.Rules.clear();
-  rules.Rules.reserve(EndList.Count());
-  for (size_t i = 0; i < EndList.Count(); ++i) {
-    TStringList PrereqList;
-    PrereqList.LoadFromFile(RuleFile("prereq" + std::to_string(i) + ".txt"));
-    if (PrereqList.Count() == 0) Raise<Exception>("Leere Voraussetzungsdatei");
-    rules.Rules.push_back({EndList[i], ReplaceList[i], PrereqList.Items()});
-  }
+void UseRuleTable(RuleSet& rules, RuleTable table, const TextCollator& collator) {
+  rules.Rules = std::move(table.rules);
   rules.IgnoreList = StopWords(collator);
-  rules.IgnoreList.LoadFromFile(RuleFile("ignore.txt"));
+  rules.IgnoreList.Assign(table.stop_words);
   IndexRules(rules);
+}
+
+void StopWords::Assign(const std::vector<std::string>& words) {
+  IgnoreList.Clear();
+  for (const std::string& word : words) IgnoreList.Add(word);
+  Sorted();
 }
 
 void StopWords::Sorted() {

@@ -42,6 +42,8 @@ class StopWords {
     IgnoreList.Add(word);
     Sorted();
   }
+  // Replaces the words by these.
+  void Assign(const std::vector<std::string>& words);
   // Replaces the words by the lines of a file (TStringList::LoadFromFile).
   void LoadFromFile(const std::string& name) {
     IgnoreList.LoadFromFile(name);
@@ -88,13 +90,18 @@ struct RuleSet {
 // Makes rules.Index for rules.Rules. LoadRuleSet calls it.
 void IndexRules(RuleSet& rules);
 
-// Loads the rule set from rules/ below the current directory, file by file
+// Loads the rule set from rules/ below the current directory (or `dir`), file by file
 // in a fixed order, as the lists the files hold (EndList, ReplaceList,
 // PrereqLists, IgnoreList); the first failure raises, and no later file is
 // opened. The stop words are ordered and searched by `collator`, which must
 // outlive the set. Raises EFOpenError for a file that cannot be read,
 // Exception for counts that differ or a prerequisite file without a line.
-void LoadRuleSet(RuleSet& rules, const TextCollator& collator);
+void LoadRuleSet(RuleSet& rules, const TextCollator& collator,
+                 const std::string& dir = "rules");
+
+struct RuleTable;
+// Makes `rules` the set `table` holds, as LoadRuleSet does with what it read.
+void UseRuleTable(RuleSet& rules, RuleTable table, const TextCollator& collator);
 
 }  // namespace wortreg
 

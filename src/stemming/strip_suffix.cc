@@ -19,7 +19,9 @@ constexpr std::array<bool, 256> MakeClass(std::string_view members) {
 constexpr std::array<bool, 256> kVowel = MakeClass(kVowelChars);
 constexpr std::array<bool, 256> kConsonant = MakeClass(kConsonantChars);
 
-bool Accepts(char pattern_byte, char word_byte) {
+}  // namespace
+
+bool PatternByteAccepts(char pattern_byte, char word_byte) {
   unsigned char w = static_cast<unsigned char>(word_byte);
   switch (pattern_byte) {
     case '%': return kVowel[w];
@@ -29,6 +31,8 @@ bool Accepts(char pattern_byte, char word_byte) {
   }
 }
 
+namespace {
+
 // Does `pattern` accept the bytes of `stem` that stand right in front of the
 // ending? stem is the word without its ending; pattern byte m (from 1)
 // describes stem byte size - m.
@@ -36,7 +40,7 @@ bool PatternMatches(std::string_view pattern, std::string_view stem) {
   // Positions in front of the word accept nothing.
   if (pattern.empty() || pattern.size() > stem.size()) return false;
   for (size_t m = pattern.size(); m >= 1; --m) {
-    if (!Accepts(pattern[m - 1], stem[stem.size() - m])) return false;
+    if (!PatternByteAccepts(pattern[m - 1], stem[stem.size() - m])) return false;
   }
   return true;
 }
@@ -53,6 +57,15 @@ bool Applies(const Rule& rule, std::string_view word) {
 }
 
 }  // namespace
+
+size_t AcceptingPattern(const Rule& rule, std::string_view word) {
+  if (rule.ending.size() > word.size() || !word.ends_with(rule.ending)) return kNoRule;
+  std::string_view stem(word.data(), word.size() - rule.ending.size());
+  for (size_t j = 0; j < rule.patterns.size(); ++j) {
+    if (PatternMatches(rule.patterns[j], stem)) return j;
+  }
+  return kNoRule;
+}
 
 size_t RuleFor(const RuleSet& rules, std::string_view word) {
   if (rules.Index.rule_count == rules.Rules.size()) {

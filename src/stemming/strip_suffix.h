@@ -22,8 +22,16 @@ namespace wortreg {
 // matches either, so a rule always leaves at least one byte of the word.
 bool StripSuffix(const RuleSet& rules, std::string& word);
 
-// The number of the rule StripSuffix would apply to `word`, or kNoRule.
 constexpr size_t kNoRule = static_cast<size_t>(-1);
+
+// Whether a pattern byte accepts a word byte: the table above.
+bool PatternByteAccepts(char pattern_byte, char word_byte);
+
+// The number of the pattern of `rule` that accepts `word` in front of the
+// rule's ending, the first if several do, or kNoRule.
+size_t AcceptingPattern(const Rule& rule, std::string_view word);
+
+// The number of the rule StripSuffix would apply to `word`, or kNoRule.
 size_t RuleFor(const RuleSet& rules, std::string_view word);
 
 }  // namespace wortreg

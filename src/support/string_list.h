@@ -22,6 +22,7 @@ class TStringList {
   explicit TStringList(TextOrder order = {});
 
   size_t Count() const { return items_.size(); }
+  void Clear() { items_.clear(); }
   const std::string& operator[](size_t i) const { return items_[i]; }
   const std::vector<std::string>& Items() const { return items_; }
 

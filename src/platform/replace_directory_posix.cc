@@ -1,0 +1,221 @@
+// Replacing a directory as a whole, and holding it against that: the rule
+// directory that wortreg-rules build writes while the program may be
+// reading it.
+//
+// The new directory is written beside the old one and exchanged with it in
+// one rename (renameat2 RENAME_EXCHANGE). Readers take a shared lock on the
+// directory for as long as they read it; the replacement takes the lock
+// exclusively on the old directory before the exchange, so it waits for
+// them, and a reader that got the old directory after all finds it no
+// longer under its name and takes the new one.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_posix.h"
+
+namespace wortreg::platform {
+namespace {
+
+#ifndef RENAME_EXCHANGE
+constexpr unsigned kRenameExchange = 2;
+#else
+constexpr unsigned kRenameExchange = RENAME_EXCHANGE;
+#endif
+
+bool SameFile(int fd, const std::string& name) {
+  struct stat by_fd, by_name;
+  return fstat(fd, &by_fd) == 0 && stat(name.c_str(), &by_name) == 0 &&
+         by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
+}
+
+int WriteNewFile(const std::string& path, std::string_view content) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int error = WriteAll(fd, content);
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+int SyncDirectory(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
+
+// The entries of a directory but . and .., with whether each is a directory.
+int ListEntries(const std::string& dir, std::vector<std::pair<std::string, bool>>* entries) {
+  DIR* stream = opendir(dir.c_str());
+  if (stream == nullptr) return errno;
+  while (dirent* entry = readdir(stream)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info;
+    bool is_dir = lstat((dir + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    entries->emplace_back(name, is_dir);
+  }
+  closedir(stream);
+  return 0;
+}
+
+// Removes a directory this code made, with the entries in it (files and
+// links only: the carried-over directories have been moved out).
+void RemoveMadeDirectory(const std::string& dir) {
+  std::vector<std::pair<std::string, bool>> entries;
+  ListEntries(dir, &entries);
+  for (const auto& [name, is_dir] : entries) {
+    if (!is_dir) unlink((dir + "/" + name).c_str());
+  }
+  rmdir(dir.c_str());
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes the new directory beside `target`: the files, then links to the
+// entries of the old one that are kept; the directories kept are named in
+// *moved for after the exchange.
+int WriteBeside(const std::string& target, bool exists,
+                const std::vector<std::pair<std::string, std::string>>& files,
+                bool (*replaced)(std::string_view), std::string* made,
+                std::vector<std::string>* moved) {
+  std::string pattern = DirectoryOf(target) + "/." + BaseName(target) + ".neu-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) return errno;
+  *made = buffer.data();
+  struct stat old_info;
+  mode_t mode = exists && stat(target.c_str(), &old_info) == 0 ? old_info.st_mode & 07777 : 0777;
+  if (!exists) {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode &= ~mask;
+  }
+  if (chmod(made->c_str(), mode) != 0) return errno;
+  for (const auto& [name, content] : files) {
+    if (int error = WriteNewFile(*made + "/" + name, content)) return error;
+  }
+  if (exists) {
+    std::vector<std::pair<std::string, bool>> entries;
+    if (int error = ListEntries(target, &entries)) return error;
+    for (const auto& [name, is_dir] : entries) {
+      if (replaced(name)) continue;
+      if (is_dir) {
+        moved->push_back(name);
+      } else if (link((target + "/" + name).c_str(), (*made + "/" + name).c_str()) != 0) {
+        return errno;
+      }
+    }
+  }
+  return SyncDirectory(*made);
+}
+
+// Puts `made` in the place of `target`; *old is where the old directory is
+// afterwards.
+int Exchange(const std::string& made, const std::string& target, std::string* old) {
+  if (syscall(SYS_renameat2, AT_FDCWD, made.c_str(), AT_FDCWD, target.c_str(), kRenameExchange) == 0) {
+    *old = made;
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  // A file system that cannot exchange: two renames, between which the
+  // name is missing for a moment (a reader then fails to open, and mixes
+  // nothing).
+  *old = made + ".alt";
+  if (rename(target.c_str(), old->c_str()) != 0) return errno;
+  if (rename(made.c_str(), target.c_str()) != 0) {
+    int error = errno;
+    rename(old->c_str(), target.c_str());
+    return error;
+  }
+  return 0;
+}
+
+int Replace(const std::string& target, bool exists,
+            const std::vector<std::pair<std::string, std::string>>& files,
+            bool (*replaced)(std::string_view)) {
+  std::string made;
+  std::vector<std::string> moved;
+  int error = WriteBeside(target, exists, files, replaced, &made, &moved);
+  if (error == 0 && !exists) {
+    error = rename(made.c_str(), target.c_str()) == 0 ? 0 : errno;
+    if (error == 0) return SyncDirectory(DirectoryOf(target));
+  }
+  if (error != 0) {
+    if (!made.empty()) RemoveMadeDirectory(made);
+    return error;
+  }
+  int lock = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+    error = errno;
+    if (lock >= 0) close(lock);
+    RemoveMadeDirectory(made);
+    return error;
+  }
+  std::string old;
+  error = Exchange(made, target, &old);
+  if (error != 0) {
+    close(lock);
+    RemoveMadeDirectory(made);
+    return error;
+  }
+  for (const std::string& name : moved) rename((old + "/" + name).c_str(), (target + "/" + name).c_str());
+  SyncDirectory(DirectoryOf(target));
+  RemoveMadeDirectory(old);
+  close(lock);
+  return 0;
+}
+
+}  // namespace
+
+int HoldDirectory(const std::string& dir, FileHandle* handle) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return WindowsErrorCode(errno, dir.c_str());
+    if (flock(fd, LOCK_SH) != 0) {
+      int error = errno;
+      close(fd);
+      return WindowsErrorCode(error, nullptr);
+    }
+    // Replaced while this waited for the lock: hold the new one.
+    if (SameFile(fd, dir)) {
+      *handle = fd;
+      return 0;
+    }
+    close(fd);
+  }
+  return WindowsErrorCode(EAGAIN, nullptr);
+}
+
+void ReleaseDirectory(FileHandle handle) {
+  if (handle >= 0) close(static_cast<int>(handle));
+}
+
+int ReplaceDirectory(const std::string& dir,
+                     const std::vector<std::pair<std::string, std::string>>& files,
+                     bool (*replaced)(std::string_view entry)) {
+  // Through a symbolic link, the directory it leads to is replaced.
+  char real[PATH_MAX];
+  bool exists = realpath(dir.c_str(), real) != nullptr;
+  if (!exists && errno != ENOENT) return WindowsErrorCode(errno, dir.c_str());
+  std::string target = exists ? std::string(real) : dir;
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
+  return WindowsErrorCode(Replace(target, exists, files, replaced), target.c_str());
+}
+
+}  // namespace wortreg::platform

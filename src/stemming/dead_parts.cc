@@ -1,0 +1,126 @@
+#include "stemming/dead_parts.h"
+
+#include <array>
+
+#include "stemming/rule_table.h"
+#include "stemming/strip_suffix.h"
+
+namespace wortreg {
+namespace {
+
+// The bytes a word can hold at some pass: those the reader gives, and
+// those replacements bring.
+std::array<bool, 256> PossibleBytes(const RuleSet& rules) {
+  std::array<bool, 256> possible{};
+  for (int c = 'a'; c <= 'z'; ++c) possible[c] = true;
+  possible['\''] = true;
+  for (const Rule& rule : rules.Rules) {
+    for (char c : rule.replacement) possible[static_cast<unsigned char>(c)] = true;
+  }
+  return possible;
+}
+
+std::string Quoted(std::string_view field) { return "\"" + WrittenField(field) + "\""; }
+
+std::string RuleName(const RuleSet& rules, size_t i) {
+  return "Regel " + std::to_string(i) + " (Endung " + Quoted(rules.Rules[i].ending) + ")";
+}
+
+// Why no byte can stand where the pattern wants one, or "".
+std::string PatternNeverAccepts(std::string_view pattern, const std::array<bool, 256>& possible) {
+  if (pattern.empty()) return "leeres Muster";
+  for (char q : pattern) {
+    bool any = false;
+    for (int c = 0; c < 256 && !any; ++c) any = possible[c] && PatternByteAccepts(q, static_cast<char>(c));
+    if (!any) return "das Zeichen " + Quoted(std::string(1, q)) + " steht in keinem Wort";
+  }
+  return "";
+}
+
+bool EndingImpossible(std::string_view ending, const std::array<bool, 256>& possible) {
+  for (char c : ending) {
+    if (!possible[static_cast<unsigned char>(c)]) return true;
+  }
+  return false;
+}
+
+// A word the reader could give that the stop word may equal: its letters
+// in lower case, the letters Windows expands written out, the soft hyphen
+// left out.
+std::string WordLike(std::string_view stop_word) {
+  std::string word;
+  for (unsigned char c : stop_word) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    switch (c) {
+      case 0xDF: word += "ss"; break;
+      case 0xE6: case 0xC6: word += "ae"; break;
+      case 0x9C: case 0x8C: word += "oe"; break;
+      case 0xFE: case 0xDE: word += "th"; break;
+      case 0xAD: break;
+      default: word += static_cast<char>(c);
+    }
+  }
+  return word;
+}
+
+bool IsReaderWord(std::string_view word) {
+  if (word.empty() || word[0] < 'a' || word[0] > 'z') return false;
+  for (char c : word) {
+    if ((c < 'a' || c > 'z') && c != '\'') return false;
+  }
+  return true;
+}
+
+void RuleFindings(const RuleSet& rules, const TerminationReport& search,
+                  std::vector<std::string>& lines) {
+  const std::array<bool, 256> possible = PossibleBytes(rules);
+  for (size_t i = 0; i < rules.Rules.size(); ++i) {
+    const Rule& rule = rules.Rules[i];
+    std::vector<std::string> dead_patterns;
+    for (size_t j = 0; j < rule.patterns.size(); ++j) {
+      std::string why = PatternNeverAccepts(rule.patterns[j], possible);
+      if (!why.empty()) {
+        dead_patterns.push_back(RuleName(rules, i) + ", Muster " + std::to_string(j) + " " +
+                                Quoted(rule.patterns[j]) + ": nimmt nie an \x96 " + why);
+      }
+    }
+    bool no_pattern = dead_patterns.size() == rule.patterns.size();
+    if (EndingImpossible(rule.ending, possible)) {
+      lines.push_back(RuleName(rules, i) +
+                      ": nie angewandt \x96 die Endung hat ein Zeichen, das weder ein Wort noch "
+                      "eine Ersetzung bringt");
+    } else if (no_pattern) {
+      lines.push_back(RuleName(rules, i) + ": nie angewandt \x96 kein Muster kann annehmen");
+    } else if (search.complete && !search.fired[i]) {
+      lines.push_back(RuleName(rules, i) +
+                      ": nie angewandt \x96 jedes Wort, das sie n\xE4hme, nimmt eine fr\xFChere Regel");
+    }
+    if (!no_pattern) lines.insert(lines.end(), dead_patterns.begin(), dead_patterns.end());
+  }
+}
+
+void StopWordFindings(const RuleSet& rules, const TextCollator& collator,
+                      std::vector<std::string>& lines) {
+  const TStringList& words = rules.IgnoreList.IgnoreList;  // Ascending.
+  for (size_t i = 0; i < words.Count(); ++i) {
+    std::string word = WordLike(words[i]);
+    if (!IsReaderWord(word) || collator.Compare(word, words[i]) != 0) {
+      lines.push_back("Stoppwort " + Quoted(words[i]) + ": gleicht keinem Wort");
+    }
+    if (i > 0 && collator.Compare(words[i - 1], words[i]) == 0) {
+      lines.push_back("Stoppwort " + Quoted(words[i]) + ": doppelt (wie " + Quoted(words[i - 1]) + ")");
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> FindDeadParts(const RuleSet& rules, const TerminationReport& search,
+                                       const TextCollator& collator) {
+  std::vector<std::string> lines;
+  RuleFindings(rules, search, lines);
+  StopWordFindings(rules, collator, lines);
+  return lines;
+}
+
+}  // namespace wortreg

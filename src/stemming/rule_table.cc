@@ -1,0 +1,278 @@
+#include "stemming/rule_table.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "support/code_page.h"
+#include "support/failures.h"
+#include "support/string_list.h"
+
+namespace wortreg {
+namespace {
+
+constexpr std::string_view kStopWordsLine = "[Stoppw\xF6rter]";
+
+std::string Join(const std::string& dir, const std::string& file) {
+  return dir + platform::kPathSeparator + file;
+}
+
+// Whether a byte is written as \xHH: it would not be seen, or not be kept.
+bool Hidden(unsigned char c) {
+  return c < 0x20 || c == 0x7F || !Cp1252Defined(c) || c == 0xA0 || c == 0xAD;
+}
+
+// A field in its written form: in UTF-8 for the table, or in code page 1252
+// for messages.
+void AppendField(std::string_view field, std::string& out, bool utf8 = true) {
+  if (field.empty()) {
+    out += '-';
+    return;
+  }
+  if (field == "-") {
+    out += "\\x2D";
+    return;
+  }
+  for (size_t i = 0; i < field.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(field[i]);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == ' ' && (i == 0 || i + 1 == field.size())) {
+      out += "\\s";
+    } else if (Hidden(c)) {
+      char hex[5];
+      std::snprintf(hex, sizeof(hex), "\\x%02X", c);
+      out += hex;
+    } else if (utf8) {
+      AppendUtf8(Cp1252CodePoint(c), out);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+}
+
+[[noreturn]] void Fail(std::string_view name, size_t line, const std::string& what) {
+  Raise<Exception>("Tabelle ", name, ", Zeile " + std::to_string(line) + ": " + what);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One line in code page 1252, from UTF-8.
+std::string LineToCp1252(std::string_view line, std::string_view name, size_t number) {
+  std::string out;
+  while (!line.empty()) {
+    uint32_t code;
+    size_t length;
+    if (!DecodeUtf8(line, &code, &length)) Fail(name, number, "kein g\xFCltiges UTF-8");
+    int byte = Cp1252Byte(code);
+    if (byte < 0) {
+      char hex[16];
+      std::snprintf(hex, sizeof(hex), "U+%04X", static_cast<unsigned>(code));
+      Fail(name, number, std::string("Zeichen ") + hex + " gibt es in Codepage 1252 nicht");
+    }
+    out += static_cast<char>(byte);
+    line.remove_prefix(length);
+  }
+  return out;
+}
+
+// A field's bytes from its written form.
+std::string ReadField(std::string_view text, std::string_view name, size_t number) {
+  if (text.empty()) Fail(name, number, "leeres Feld (ein leeres Feld wird - geschrieben)");
+  if (text == "-") return "";
+  if (text.front() == ' ' || text.back() == ' ') {
+    Fail(name, number, "Leerzeichen am Rand eines Feldes (dort \\s schreiben)");
+  }
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (next == '\\' || next == 't' || next == 's') {
+      out += next == '\\' ? '\\' : next == 't' ? '\t' : ' ';
+      ++i;
+    } else if (next == 'x' && i + 3 < text.size() && HexDigit(text[i + 2]) >= 0 &&
+               HexDigit(text[i + 3]) >= 0) {
+      out += static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+      i += 3;
+    } else {
+      Fail(name, number, "unbekannte Escape-Folge nach \\");
+    }
+  }
+  for (char c : out) {
+    if (c == '\r' || c == '\n' || c == '\0') {
+      Fail(name, number, "CR, LF oder NUL in einem Feld (Regeldateien k\xF6nnen sie nicht halten)");
+    }
+  }
+  return out;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+Rule ReadRule(std::string_view line, std::string_view name, size_t number) {
+  std::vector<std::string_view> fields = SplitTabs(line);
+  if (fields.size() < 4) {
+    Fail(name, number, "eine Regel braucht Nummer, Endung, Ersetzung und mindestens ein Muster");
+  }
+  if (fields[0].empty() || fields[0].find_first_not_of("0123456789") != std::string_view::npos) {
+    Fail(name, number, "die Zeile beginnt nicht mit einer Regelnummer");
+  }
+  Rule rule;
+  rule.ending = ReadField(fields[1], name, number);
+  rule.replacement = ReadField(fields[2], name, number);
+  for (size_t i = 3; i < fields.size(); ++i) rule.patterns.push_back(ReadField(fields[i], name, number));
+  return rule;
+}
+
+std::string EntriesText(const std::vector<std::string>& entries) {
+  std::string text;
+  for (const std::string& entry : entries) text += entry + "\r\n";
+  return text;
+}
+
+// Holds the rule directory while its files are read, so that
+// wortreg-rules build does not replace it half way.
+class HeldDirectory {
+ public:
+  explicit HeldDirectory(const std::string& dir) {
+    if (platform::HoldDirectory(dir, &handle_) != 0) handle_ = platform::kNoFile;
+  }
+  ~HeldDirectory() { platform::ReleaseDirectory(handle_); }
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+
+ private:
+  platform::FileHandle handle_ = platform::kNoFile;
+};
+
+}  // namespace
+
+void LoadRuleTable(const std::string& dir, RuleTable& table) {
+  HeldDirectory held(dir);
+  TStringList EndList, ReplaceList;
+  EndList.LoadFromFile(Join(dir, "end.txt"));
+  ReplaceList.LoadFromFile(Join(dir, "replace.txt"));
+  if (EndList.Count() != ReplaceList.Count()) {
+    Raise<Exception>("Anzahl Endungen nicht gleich Anzahl Ersetzungen");
+  }
+  table.rules.clear();
+  table.rules.reserve(EndList.Count());
+  for (size_t i = 0; i < EndList.Count(); ++i) {
+    TStringList PrereqList;
+    PrereqList.LoadFromFile(Join(dir, "prereq" + std::to_string(i) + ".txt"));
+    if (PrereqList.Count() == 0) Raise<Exception>("Leere Voraussetzungsdatei");
+    table.rules.push_back({EndList[i], ReplaceList[i], PrereqList.Items()});
+  }
+  TStringList IgnoreList;
+  IgnoreList.LoadFromFile(Join(dir, "ignore.txt"));
+  table.stop_words = IgnoreList.Items();
+}
+
+std::string FormatRuleTable(const RuleTable& table) {
+  std::string out =
+      "# wortreg-Regeltabelle. Eine Regel je Zeile, in der Reihenfolge, in der sie\n"
+      "# versucht werden: Nummer, Endung, Ersetzung, Muster ... (durch je einen\n"
+      "# Tabulator getrennt). - allein ist ein leeres Feld; \\\\ Backslash, \\t Tabulator,\n"
+      "# \\s Leerzeichen, \\xHH ein Byte. Muster: % Vokal, * Konsonant, ? beliebig.\n";
+  for (size_t i = 0; i < table.rules.size(); ++i) {
+    const Rule& rule = table.rules[i];
+    out += std::to_string(i);
+    for (const std::string* field : {&rule.ending, &rule.replacement}) {
+      out += '\t';
+      AppendField(*field, out);
+    }
+    for (const std::string& pattern : rule.patterns) {
+      out += '\t';
+      AppendField(pattern, out);
+    }
+    out += '\n';
+  }
+  out += Cp1252ToUtf8(kStopWordsLine);
+  out += '\n';
+  for (const std::string& word : table.stop_words) {
+    std::string line;
+    AppendField(word, line);
+    if (line[0] == '#' || line[0] == '[') {
+      char hex[5];
+      std::snprintf(hex, sizeof(hex), "\\x%02X", static_cast<unsigned char>(line[0]));
+      line.replace(0, 1, hex);
+    }
+    out += line + '\n';
+  }
+  return out;
+}
+
+RuleTable ParseRuleTable(std::string_view text, std::string_view name) {
+  RuleTable table;
+  bool in_stop_words = false;
+  size_t number = 0;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view raw = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    std::string line = LineToCp1252(raw, name, number);
+    if (line.empty() || line[0] == '#') continue;
+    if (line == kStopWordsLine) {
+      if (in_stop_words) Fail(name, number, std::string(kStopWordsLine) + " steht zweimal da");
+      in_stop_words = true;
+    } else if (in_stop_words) {
+      if (line.find('\t') != std::string::npos) {
+        Fail(name, number, "ein Tabulator in einem Stoppwort wird \\t geschrieben");
+      }
+      table.stop_words.push_back(ReadField(line, name, number));
+    } else {
+      table.rules.push_back(ReadRule(line, name, number));
+    }
+  }
+  return table;
+}
+
+std::vector<std::pair<std::string, std::string>> RuleFiles(const RuleTable& table) {
+  std::vector<std::string> endings, replacements;
+  for (const Rule& rule : table.rules) {
+    endings.push_back(rule.ending);
+    replacements.push_back(rule.replacement);
+  }
+  std::vector<std::pair<std::string, std::string>> files;
+  files.emplace_back("end.txt", EntriesText(endings));
+  files.emplace_back("replace.txt", EntriesText(replacements));
+  for (size_t i = 0; i < table.rules.size(); ++i) {
+    files.emplace_back("prereq" + std::to_string(i) + ".txt", EntriesText(table.rules[i].patterns));
+  }
+  files.emplace_back("ignore.txt", EntriesText(table.stop_words));
+  return files;
+}
+
+std::string WrittenField(std::string_view field) {
+  std::string out;
+  AppendField(field, out, false);
+  return out;
+}
+
+bool IsRuleFileName(std::string_view file) {
+  if (file == "end.txt" || file == "replace.txt" || file == "ignore.txt") return true;
+  if (!file.starts_with("prereq") || !file.ends_with(".txt")) return false;
+  std::string_view number = file.substr(6, file.size() - 10);
+  return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace wortreg

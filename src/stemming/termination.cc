@@ -1,0 +1,423 @@
+#include "stemming/termination.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <unordered_map>
+
+#include "stemming/stem_word.h"
+#include "stemming/strip_suffix.h"
+#include "support/failures.h"
+
+namespace wortreg {
+namespace {
+
+// A byte of a form: a known byte (below 256), or a set of the bytes the
+// word reader gives (the flag, and one bit per byte: a-z, then ').
+using Symbol = uint32_t;
+constexpr Symbol kSetFlag = 0x80000000u;
+constexpr uint32_t kAnyReaderByte = (1u << 27) - 1;
+constexpr uint32_t kLetters = (1u << 26) - 1;
+
+unsigned char ReaderByte(int bit) { return bit < 26 ? static_cast<unsigned char>('a' + bit) : '\''; }
+
+bool IsSet(Symbol s) { return (s & kSetFlag) != 0; }
+
+// A set of one byte is that byte.
+Symbol SetSymbol(uint32_t set) {
+  if (std::popcount(set) == 1) return ReaderByte(std::countr_zero(set));
+  return kSetFlag | set;
+}
+
+uint32_t ReaderBytesOf(Symbol s) {
+  if (IsSet(s)) return s & kAnyReaderByte;
+  if (s >= 'a' && s <= 'z') return 1u << (s - 'a');
+  return s == '\'' ? 1u << 26 : 0;
+}
+
+// One byte of an ending (a byte for itself) or of a pattern.
+struct TestByte {
+  char byte;
+  bool pattern;
+  bool Accepts(unsigned char c) const {
+    return pattern ? PatternByteAccepts(byte, static_cast<char>(c)) : static_cast<unsigned char>(byte) == c;
+  }
+  uint32_t AcceptedReaderBytes() const {
+    uint32_t set = 0;
+    for (int bit = 0; bit < 27; ++bit) {
+      if (Accepts(ReaderByte(bit))) set |= 1u << bit;
+    }
+    return set;
+  }
+};
+
+enum class Tri { kNo, kYes, kUnknown };
+
+Tri Check(Symbol s, TestByte test) {
+  if (!IsSet(s)) return test.Accepts(static_cast<unsigned char>(s)) ? Tri::kYes : Tri::kNo;
+  uint32_t set = s & kAnyReaderByte, in = set & test.AcceptedReaderBytes();
+  return in == set ? Tri::kYes : in == 0 ? Tri::kNo : Tri::kUnknown;
+}
+
+struct Form {
+  std::vector<Symbol> bytes;  // The end of the word as far as looked at.
+  uint32_t from_reader = 0;   // How many of them, at the front, the reader gave.
+  bool open = true;           // Bytes not looked at may stand in front.
+};
+
+std::string Key(const Form& form) {
+  std::string key;
+  key.reserve(form.bytes.size() + 8);
+  key += static_cast<char>(form.open);
+  key.append(reinterpret_cast<const char*>(&form.from_reader), sizeof(form.from_reader));
+  for (Symbol s : form.bytes) {
+    if (IsSet(s)) {
+      key += '\xFE';
+      key.append(reinterpret_cast<const char*>(&s), sizeof(s));
+    } else {
+      if (s >= 0xFE) key += '\xFF';
+      key += static_cast<char>(s);
+    }
+  }
+  return key;
+}
+
+// What a form needs before a pass over it is decided.
+struct Need {
+  enum class Kind { kNone, kSplit, kExtend } kind = Kind::kNone;
+  size_t position = 0;  // kSplit: the byte to split ...
+  TestByte test{};      // ... by whether this accepts it.
+  bool None() const { return kind == Kind::kNone; }
+};
+
+// A pass over a form.
+struct Pass {
+  enum class Kind { kStops, kApplies, kRefine } kind = Kind::kStops;
+  size_t rule = 0;
+  Need need;
+  // The lowest position the pass looked at or changed; -1 when it relied on
+  // the word's start being where it is.
+  ptrdiff_t lowest = 0;
+};
+
+class Search {
+ public:
+  Search(const RuleSet& rules, const TerminationLimits& limits) : rules_(rules) {
+    report_.fired.assign(rules.Rules.size(), false);
+    for (const Rule& rule : rules.Rules) {
+      report_.grows |= rule.replacement.size() > rule.ending.size();
+      size_t longest_pattern = 0;
+      for (const std::string& p : rule.patterns) longest_pattern = std::max(longest_pattern, p.size());
+      report_.farthest_look = std::max(report_.farthest_look, rule.ending.size() + longest_pattern);
+    }
+    max_forms_ = limits.max_forms;
+    report_.max_length = limits.max_length != 0 ? limits.max_length : report_.farthest_look + 64;
+    indexed_ = rules.Index.rule_count == rules.Rules.size();
+  }
+
+  TerminationReport Run();
+
+ private:
+  struct Next {
+    Form form;
+    std::vector<Symbol> original;
+    bool by_pass;
+    ptrdiff_t lowest;
+  };
+  struct Frame {
+    Form form;
+    std::vector<Symbol> original;  // The word as read, as far as looked at: its end.
+    uint32_t id;
+    std::vector<Next> next;   // Successors, visited in order.
+    size_t visited = 0;
+    bool expanded = false;
+    bool by_pass = false;     // Reached from the frame below by a pass (not a split).
+    ptrdiff_t lowest = 0;     // That pass's lowest position.
+    size_t passes_from = 0;   // The first frame of the run of passes it ends.
+  };
+  enum class Color : uint8_t { kOnStack, kDone };
+
+  Pass Evaluate(const Form& form) const;
+  void EvaluateRule(const Form& form, size_t i, Pass* pass, bool* decided) const;
+  void Expand(Frame& frame);
+  void Visit(Next next);
+  bool RepeatsHead(const Form& next, ptrdiff_t lowest) const;
+  void Endless(const Frame& frame);
+  bool TryWitness(const std::string& word);
+
+  const RuleSet& rules_;
+  TerminationReport report_;
+  size_t max_forms_;
+  bool indexed_;
+  bool unverified_ = false;  // A cycle whose words the program does not fail on.
+  std::unordered_map<std::string, std::pair<uint32_t, Color>> seen_;  // Id, and where it is.
+  std::vector<Frame> stack_;
+  bool cut_ = false;  // Some form was not searched: too long, or too many.
+};
+
+void Search::EvaluateRule(const Form& form, size_t i, Pass* pass, bool* decided) const {
+  const std::vector<Symbol>& t = form.bytes;
+  const Rule& rule = rules_.Rules[i];
+  const size_t length = rule.ending.size();
+  Need need;
+  size_t known = std::min(length, t.size());
+  for (size_t k = 0; k < known; ++k) {
+    size_t position = t.size() - 1 - k;
+    pass->lowest = std::min<ptrdiff_t>(pass->lowest, position);
+    TestByte test{rule.ending[length - 1 - k], false};
+    Tri result = Check(t[position], test);
+    if (result == Tri::kNo) return;
+    if (result == Tri::kUnknown && need.None()) need = {Need::Kind::kSplit, position, test};
+  }
+  if (length > t.size()) {
+    if (!form.open) {
+      pass->lowest = -1;
+      return;  // The word is shorter than the ending.
+    }
+    if (need.None()) need.kind = Need::Kind::kExtend;
+  }
+  if (!need.None()) {
+    *pass = {Pass::Kind::kRefine, i, need, pass->lowest};
+    *decided = true;
+    return;
+  }
+  const size_t before = t.size() - length;
+  Need pattern_need;
+  for (const std::string& pattern : rule.patterns) {
+    if (pattern.empty()) continue;
+    Tri verdict = Tri::kYes;
+    Need this_need;
+    size_t reach = std::min(pattern.size(), before);
+    for (size_t m = 1; m <= reach; ++m) {
+      size_t position = before - m;
+      pass->lowest = std::min<ptrdiff_t>(pass->lowest, position);
+      TestByte test{pattern[m - 1], true};
+      Tri result = Check(t[position], test);
+      if (result == Tri::kNo) {
+        verdict = Tri::kNo;
+        break;
+      }
+      if (result == Tri::kUnknown) {
+        verdict = Tri::kUnknown;
+        if (this_need.None()) this_need = {Need::Kind::kSplit, position, test};
+      }
+    }
+    if (verdict == Tri::kNo) continue;
+    if (pattern.size() > before) {
+      if (!form.open) {
+        pass->lowest = -1;
+        continue;
+      }
+      verdict = Tri::kUnknown;
+      if (this_need.None()) this_need.kind = Need::Kind::kExtend;
+    }
+    if (verdict == Tri::kYes) {
+      pass->kind = Pass::Kind::kApplies;
+      pass->rule = i;
+      pass->lowest = std::min<ptrdiff_t>(pass->lowest, before);
+      *decided = true;
+      return;
+    }
+    if (pattern_need.None()) pattern_need = this_need;
+  }
+  if (!pattern_need.None()) {
+    *pass = {Pass::Kind::kRefine, i, pattern_need, pass->lowest};
+    *decided = true;
+  }
+}
+
+Pass Search::Evaluate(const Form& form) const {
+  Pass pass;
+  pass.lowest = static_cast<ptrdiff_t>(form.bytes.size());
+  bool decided = false;
+  if (indexed_ && !form.bytes.empty() && !IsSet(form.bytes.back())) {
+    for (uint32_t i : rules_.Index.ForLastByte(static_cast<unsigned char>(form.bytes.back()))) {
+      EvaluateRule(form, i, &pass, &decided);
+      if (decided) return pass;
+    }
+    return pass;
+  }
+  for (size_t i = 0; i < rules_.Rules.size(); ++i) {
+    EvaluateRule(form, i, &pass, &decided);
+    if (decided) return pass;
+  }
+  return pass;
+}
+
+void Search::Expand(Frame& frame) {
+  frame.expanded = true;
+  Pass pass = Evaluate(frame.form);
+  if (pass.kind == Pass::Kind::kStops) return;
+  const Form& form = frame.form;
+  if (pass.kind == Pass::Kind::kApplies) {
+    report_.fired[pass.rule] = true;
+    const Rule& rule = rules_.Rules[pass.rule];
+    Form next;
+    size_t before = form.bytes.size() - rule.ending.size();
+    next.bytes.assign(form.bytes.begin(), form.bytes.begin() + before);
+    for (char c : rule.replacement) next.bytes.push_back(static_cast<unsigned char>(c));
+    next.from_reader = std::min<uint32_t>(form.from_reader, before);
+    next.open = form.open;
+    frame.next.push_back({std::move(next), frame.original, true, pass.lowest});
+    return;
+  }
+  const Need& need = pass.need;
+  if (need.kind == Need::Kind::kSplit) {
+    uint32_t set = ReaderBytesOf(form.bytes[need.position]);
+    uint32_t accepted = need.test.AcceptedReaderBytes();
+    for (uint32_t part : {set & accepted, set & ~accepted}) {
+      Form split = form;
+      std::vector<Symbol> original = frame.original;
+      split.bytes[need.position] = SetSymbol(part);
+      if (need.position < form.from_reader) original[need.position] = SetSymbol(part);
+      frame.next.push_back({std::move(split), std::move(original), false, 0});
+    }
+    return;
+  }
+  // The word starts here (its first byte a letter), or goes on in front.
+  if (form.from_reader > 0 && (ReaderBytesOf(form.bytes[0]) & kLetters) != 0) {
+    Form start = form;
+    std::vector<Symbol> original = frame.original;
+    start.bytes[0] = original[0] = SetSymbol(ReaderBytesOf(form.bytes[0]) & kLetters);
+    start.open = false;
+    frame.next.push_back({std::move(start), std::move(original), false, 0});
+  }
+  Form longer = form;
+  std::vector<Symbol> original = frame.original;
+  longer.bytes.insert(longer.bytes.begin(), SetSymbol(kAnyReaderByte));
+  original.insert(original.begin(), SetSymbol(kAnyReaderByte));
+  ++longer.from_reader;
+  frame.next.push_back({std::move(longer), std::move(original), false, 0});
+}
+
+// Whether the pass to `next` closes a repeating head: some frame of the
+// run of passes that leads here held x·h, where the run since has looked
+// at nothing of x, and `next` is x·y·h with y not empty. Then the passes
+// from x·y·h repeat those from x·h, and the word grows for ever.
+bool Search::RepeatsHead(const Form& next, ptrdiff_t lowest) const {
+  const size_t top = stack_.size() - 1;
+  ptrdiff_t looked = lowest;
+  for (size_t j = top + 1; j-- > stack_[top].passes_from;) {
+    if (j < top) looked = std::min(looked, stack_[j + 1].lowest);
+    if (looked < 0 || top - j > 4096) return false;
+    const Form& before = stack_[j].form;
+    if (next.bytes.size() <= before.bytes.size()) continue;
+    size_t keep = static_cast<size_t>(looked);
+    if (keep > before.bytes.size()) keep = before.bytes.size();
+    if (std::equal(before.bytes.begin() + keep, before.bytes.end(),
+                   next.bytes.end() - (before.bytes.size() - keep))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Search::TryWitness(const std::string& word) {
+  if (rules_.IgnoreList.Contains(word)) return false;  // Never stripped.
+  std::string stem = word;
+  try {
+    StemWord(rules_, stem);
+  } catch (const Exception&) {
+    report_.verdict = TerminationReport::Verdict::kEndless;
+    report_.endless_word = word;
+    return true;
+  }
+  unverified_ = true;
+  return false;
+}
+
+// A word of the frame's words: each byte the first of its set that is a
+// letter where one can be; in front, when the word may go on, nothing or
+// a letter. Variants take later members, for words that are stop words.
+void Search::Endless(const Frame& frame) {
+  if (report_.verdict == TerminationReport::Verdict::kEndless) return;
+  for (int variant = 0; variant < 27; ++variant) {
+    std::string word;
+    if (frame.form.open && variant > 0) word += static_cast<char>('a' + (variant - 1) % 26);
+    for (Symbol s : frame.original) {
+      uint32_t set = ReaderBytesOf(s);
+      if (set == 0) {
+        word += static_cast<char>(s);
+        continue;
+      }
+      int count = std::popcount(set), pick = variant % count;
+      for (int bit = 0; bit < 27; ++bit) {
+        if ((set & (1u << bit)) != 0 && pick-- == 0) word += static_cast<char>(ReaderByte(bit));
+      }
+    }
+    if (word.empty() || word[0] == '\'') word.insert(word.begin(), 'a');
+    if (TryWitness(word)) return;
+  }
+}
+
+void Search::Visit(Next next) {
+  if (next.form.bytes.size() > report_.max_length) {
+    cut_ = true;
+    return;
+  }
+  Frame& top = stack_.back();
+  std::string key = Key(next.form);
+  auto found = seen_.find(key);
+  if (found != seen_.end()) {
+    auto [id, color] = found->second;
+    // Back to a form of the run of passes: endless. (Back by a split too:
+    // the word got shorter on the way; its own search covers it.)
+    if (color == Color::kOnStack && next.by_pass) {
+      for (size_t j = top.passes_from; j < stack_.size(); ++j) {
+        if (stack_[j].id == id) {
+          Endless(top);
+          break;
+        }
+      }
+    }
+    return;
+  }
+  if (report_.grows && next.by_pass && RepeatsHead(next.form, next.lowest)) Endless(top);
+  if (seen_.size() >= max_forms_) {
+    cut_ = true;
+    return;
+  }
+  uint32_t id = static_cast<uint32_t>(seen_.size());
+  seen_.emplace(std::move(key), std::make_pair(id, Color::kOnStack));
+  size_t passes_from = next.by_pass ? top.passes_from : stack_.size();
+  Frame frame;
+  frame.form = std::move(next.form);
+  frame.original = std::move(next.original);
+  frame.id = id;
+  frame.by_pass = next.by_pass;
+  frame.lowest = next.lowest;
+  frame.passes_from = passes_from;
+  stack_.push_back(std::move(frame));
+}
+
+TerminationReport Search::Run() {
+  Frame root;
+  root.id = 0;
+  seen_.emplace(Key(root.form), std::make_pair(0u, Color::kOnStack));
+  stack_.push_back(std::move(root));
+  while (!stack_.empty()) {
+    Frame& frame = stack_.back();
+    if (!frame.expanded) Expand(frame);
+    if (frame.visited < frame.next.size()) {
+      Next next = std::move(frame.next[frame.visited++]);
+      Visit(std::move(next));
+      continue;
+    }
+    seen_[Key(frame.form)].second = Color::kDone;
+    stack_.pop_back();
+  }
+  report_.forms = seen_.size();
+  report_.complete = !cut_;
+  if (report_.verdict != TerminationReport::Verdict::kEndless && (cut_ || unverified_)) {
+    report_.verdict = TerminationReport::Verdict::kUndecided;
+  }
+  return report_;
+}
+
+}  // namespace
+
+TerminationReport AnalyseTermination(const RuleSet& rules, const TerminationLimits& limits) {
+  return Search(rules, limits).Run();
+}
+
+}  // namespace wortreg

@@ -1,0 +1,62 @@
+// Whether the stripping of every word ends: the proof wortreg-rules check
+// gives, or a word whose stripping never ends.
+//
+// The search runs over word forms, not words. A form is the end of a word
+// as far as the rules have looked at it, each byte either known or one of a
+// set of bytes the word reader could have given (the classes the rules can
+// tell apart), and in front of it either the word's start or bytes not yet
+// looked at. A pass over a form whose bytes decide it gives the next form;
+// where a test needs to know more, the form splits into the cases (the
+// byte in this set or in that one; the word starts here or goes on).
+//
+// The word reader gives ASCII letters and apostrophes, a letter first;
+// replacements bring their own bytes. A rule always leaves a byte in front
+// of its ending, so the word's first byte is never cut off, and every byte
+// further from the end than any rule looks is one the reader gave.
+//
+// When no replacement is longer than its ending, the word never grows, the
+// forms never grow beyond the farthest a rule looks, and there are finitely
+// many: the search is complete, and a stripping is endless exactly when a
+// form comes back to itself by passes alone. When replacements can make
+// words longer, a run also never ends when it comes back to a form with
+// bytes inserted below the part it has looked at since (the repeating head
+// of a pushdown system): x·h gives x·y·h, then x·y·y·h, and so on. The
+// search then stops at a bound of form length and count, and may have to
+// say that it could not decide.
+#ifndef WORTREG_STEMMING_TERMINATION_H_
+#define WORTREG_STEMMING_TERMINATION_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "stemming/rule_set.h"
+
+namespace wortreg {
+
+struct TerminationLimits {
+  size_t max_forms = 20'000'000;  // Forms searched at most.
+  size_t max_length = 0;          // Bytes of a form at most; 0: 64 beyond the farthest look.
+};
+
+struct TerminationReport {
+  enum class Verdict { kEnds, kEndless, kUndecided };
+  Verdict verdict = Verdict::kEnds;
+  // kEndless: a word as the word reader gives it, no stop word, on which
+  // StemWord fails with "Endlose Suffixersetzung bei Wort <word>".
+  std::string endless_word;
+  bool grows = false;       // Some replacement is longer than its ending.
+  bool complete = false;    // Every form reachable from a word was searched.
+  size_t forms = 0;         // Forms searched.
+  size_t farthest_look = 0; // Bytes from the end a rule looks at, at most.
+  size_t max_length = 0;    // The length bound the search kept to.
+  // Per rule: applied to some form reached from a word. Exact when
+  // complete; otherwise what the search met.
+  std::vector<bool> fired;
+};
+
+TerminationReport AnalyseTermination(const RuleSet& rules, const TerminationLimits& limits = {});
+
+}  // namespace wortreg
+
+#endif  // WORTREG_STEMMING_TERMINATION_H_

@@ -1,0 +1,83 @@
+#include "support/code_page.h"
+
+namespace wortreg {
+namespace {
+
+// 0x80-0x9F; the undefined bytes as C1 controls.
+constexpr uint16_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+uint32_t Cp1252CodePoint(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
+}
+
+bool Cp1252Defined(unsigned char byte) {
+  return byte != 0x81 && byte != 0x8D && byte != 0x8F && byte != 0x90 && byte != 0x9D;
+}
+
+void AppendUtf8(uint32_t code, std::string& out) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+std::string Cp1252ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) AppendUtf8(Cp1252CodePoint(c), out);
+  return out;
+}
+
+int Cp1252Byte(uint32_t code) {
+  if (code < 0x80 || (code >= 0xA0 && code < 0x100)) return static_cast<int>(code);
+  for (int i = 0; i < 32; ++i) {
+    if (kHigh[i] == code) return 0x80 + i;
+  }
+  return -1;
+}
+
+bool DecodeUtf8(std::string_view text, uint32_t* code, size_t* length) {
+  if (text.empty()) return false;
+  unsigned char first = static_cast<unsigned char>(text[0]);
+  size_t n;
+  uint32_t value;
+  if (first < 0x80) {
+    n = 1, value = first;
+  } else if (first >= 0xC2 && first < 0xE0) {
+    n = 2, value = first & 0x1F;
+  } else if (first >= 0xE0 && first < 0xF0) {
+    n = 3, value = first & 0x0F;
+  } else if (first >= 0xF0 && first < 0xF5) {
+    n = 4, value = first & 0x07;
+  } else {
+    return false;
+  }
+  if (text.size() < n) return false;
+  for (size_t i = 1; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) return false;
+    value = (value << 6) | (c & 0x3F);
+  }
+  // Overlong forms and surrogates are no characters.
+  if ((n == 3 && value < 0x800) || (n == 4 && (value < 0x10000 || value > 0x10FFFF)) ||
+      (value >= 0xD800 && value < 0xE000)) {
+    return false;
+  }
+  *code = value;
+  *length = n;
+  return true;
+}
+
+}  // namespace wortreg

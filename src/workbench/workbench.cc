@@ -1,0 +1,91 @@
+#include "workbench/workbench.h"
+
+#include "platform/platform.h"
+#include "support/code_page.h"
+#include "support/failures.h"
+
+namespace wortreg::workbench {
+namespace {
+
+constexpr const char* kUsageText =
+    "Aufruf: wortreg-rules [-r VERZEICHNIS] BEFEHL ...\n"
+    "  table            schreibt den Regelsatz als Tabelle auf die Standardausgabe\n"
+    "  build TABELLE    schreibt den Regelsatz der Tabelle ins Verzeichnis\n"
+    "  trace WORT ...   zeigt jeden Durchgang der Regeln \xFC" "ber die W\xF6rter\n"
+    "  check            pr\xFC" "ft, ob jedes Wort endet, und sucht tote Teile\n"
+    "  stats TEXT       z\xE4hlt, wie oft jede Regel bei den W\xF6rtern des Textes greift\n"
+    "Ohne -r das Verzeichnis rules unter dem aktuellen Verzeichnis.";
+
+int Usage(Output& out) {
+  out.Line(kUsageText);
+  return kUsage;
+}
+
+}  // namespace
+
+void Output::Line(const std::string& cp1252) {
+  text_ += platform::ConsoleOutputIsUtf8() ? Cp1252ToUtf8(cp1252) : cp1252;
+  text_ += '\n';
+}
+
+void Output::Line(const Exception& failure) {
+  const std::string& message = failure.Message();
+  std::string own_before = message.substr(0, failure.UserBegin());
+  std::string own_after = message.substr(failure.UserEnd());
+  bool utf8 = platform::ConsoleOutputIsUtf8();
+  text_ += utf8 ? Cp1252ToUtf8(own_before) : own_before;
+  text_ += message.substr(failure.UserBegin(), failure.UserEnd() - failure.UserBegin());
+  text_ += utf8 ? Cp1252ToUtf8(own_after) : own_after;
+  text_ += '\n';
+}
+
+bool LoadForCommand(const std::string& dir, const TextCollator& collator, RuleSet& rules,
+                    Output& out) {
+  try {
+    LoadRuleSet(rules, collator, dir);
+    return true;
+  } catch (const Exception& failure) {
+    out.Line(failure);
+    return false;
+  }
+}
+
+bool Output::Flush() {
+  int error = platform::WriteStandardOutput(text_);
+  text_.clear();
+  return error == 0;
+}
+
+int RunWorkbench(const std::vector<std::string>& arguments) {
+  Output out;
+  std::string dir = "rules";
+  size_t next = 0;
+  if (next + 1 < arguments.size() && arguments[next] == "-r") {
+    dir = arguments[next + 1];
+    next += 2;
+  }
+  int code;
+  if (next == arguments.size()) {
+    code = Usage(out);
+  } else {
+    const std::string& command = arguments[next];
+    std::vector<std::string> rest(arguments.begin() + next + 1, arguments.end());
+    if (command == "table" && rest.empty()) {
+      code = TableCommand(dir, out);
+    } else if (command == "build" && rest.size() == 1) {
+      code = BuildCommand(dir, rest[0], out);
+    } else if (command == "trace" && !rest.empty()) {
+      code = TraceCommand(dir, rest, out);
+    } else if (command == "check" && rest.empty()) {
+      code = CheckCommand(dir, out);
+    } else if (command == "stats" && rest.size() == 1) {
+      code = StatsCommand(dir, rest[0], out);
+    } else {
+      code = Usage(out);
+    }
+  }
+  if (!out.Flush()) return kFailed;
+  return code;
+}
+
+}  // namespace wortreg::workbench
