@@ -1,11 +1,14 @@
-"""Writes the English rule set into rules/ from the table below.
+"""Writes the English rule set: the table tables/english.table from the
+rules below, then the rule files in rules/ from that table, with
+wortreg-rules build.
 
-The rule files are the data the program reads; this table is how they are
-kept: one row per rule, in priority order (the first rule that applies
-wins a pass, and passes repeat until none applies). Run it after changing
-the table, then tools/rule_quality.sh to measure:
+The table is how the set is kept and read: one row per rule, in priority
+order (the first rule that applies wins a pass, and passes repeat until
+none applies). Run this after changing the rules below, then check the set
+and measure it:
 
-  /usr/bin/python3 tools/english_rules.py && tools/rule_quality.sh
+  /usr/bin/python3 tools/english_rules.py [build/wortreg-rules]
+  build/wortreg-rules check && tools/rule_quality.sh
 
 Patterns are read from the ending outwards: byte 1 describes the byte right
 in front of the ending. "%" is a vowel (a e i o u y), "*" a consonant, "?"
@@ -18,6 +21,8 @@ undoubled consonant (stopping -> stop), a restored e (hoping -> hope,
 making -> make), or nothing (developing -> develop).
 """
 import os
+import subprocess
+import sys
 
 VOWELS = "aeiouy"
 CONSONANTS = "bcdfghjklmnpqrstvwxz"
@@ -194,22 +199,33 @@ within without would yet you your yours yourself yourselves
 """.split()
 
 
-def write(path, lines):
-    with open(path, "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in lines))
+def field(text):
+    """A table field: "-" when empty; the English set holds no byte that
+    needs an escape."""
+    assert all(" " < c <= "~" and c != "\\" for c in text), text
+    return text if text else "-"
+
+
+def table():
+    lines = [
+        "# The English rule set of wortreg, written by tools/english_rules.py.",
+        "# A rule a line: number, ending, replacement, patterns (tab-separated).",
+    ]
+    for i, (ending, replacement, patterns) in enumerate(RULES):
+        lines.append("\t".join([str(i), field(ending), field(replacement)] + [field(p) for p in patterns]))
+    lines.append("[Stoppw\u00f6rter]")
+    lines += [field(word) for word in sorted(set(STOP_WORDS))]
+    return "".join(line + "\n" for line in lines)
 
 
 def main():
-    rules_dir = os.path.join(os.path.dirname(__file__), "..", "rules")
-    for name in os.listdir(rules_dir):
-        if name.startswith("prereq") and name.endswith(".txt"):
-            os.remove(os.path.join(rules_dir, name))
-    write(os.path.join(rules_dir, "end.txt"), [r[0] for r in RULES])
-    write(os.path.join(rules_dir, "replace.txt"), [r[1] for r in RULES])
-    for i, rule in enumerate(RULES):
-        write(os.path.join(rules_dir, f"prereq{i}.txt"), rule[2])
-    write(os.path.join(rules_dir, "ignore.txt"), sorted(set(STOP_WORDS)))
-    print(f"{len(RULES)} rules, {len(set(STOP_WORDS))} stop words")
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    workbench = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "wortreg-rules")
+    table_path = os.path.join(root, "tables", "english.table")
+    os.makedirs(os.path.dirname(table_path), exist_ok=True)
+    with open(table_path, "w", encoding="utf-8", newline="") as f:
+        f.write(table())
+    subprocess.run([workbench, "-r", os.path.join(root, "rules"), "build", table_path], check=True)
 
 
 if __name__ == "__main__":

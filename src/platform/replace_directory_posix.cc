@@ -6,7 +6,7 @@
 // one rename (renameat2 RENAME_EXCHANGE). Readers take a shared lock on the
 // directory for as long as they read it; the replacement takes the lock
 // exclusively on the old directory before the exchange, so it waits for
-// them, and a reader that got the old directory after all finds it no
+// them (10 s at most, then it fails and changes nothing), and a reader that got the old directory after all finds it no
 // longer under its name and takes the new one.
 #include <dirent.h>
 #include <fcntl.h>
@@ -146,6 +146,17 @@ int Exchange(const std::string& made, const std::string& target, std::string* ol
   return 0;
 }
 
+// Takes the directory's lock exclusively, waiting up to 10 s for its
+// readers: a reader holds it only while it loads.
+bool LockWhenFree(int fd) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    usleep(50 * 1000);
+  }
+  return false;
+}
+
 int Replace(const std::string& target, bool exists,
             const std::vector<std::pair<std::string, std::string>>& files,
             bool (*replaced)(std::string_view)) {
@@ -161,8 +172,8 @@ int Replace(const std::string& target, bool exists,
     return error;
   }
   int lock = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (lock < 0 || flock(lock, LOCK_EX) != 0) {
-    error = errno;
+  if (lock < 0 || !LockWhenFree(lock)) {
+    error = lock < 0 ? errno : EWOULDBLOCK;
     if (lock >= 0) close(lock);
     RemoveMadeDirectory(made);
     return error;

@@ -23,6 +23,8 @@ struct Rule {
   std::string ending;
   std::string replacement;
   std::vector<std::string> patterns;
+
+  bool operator==(const Rule&) const = default;
 };
 
 // The stop words, kept in the IgnoreList in ascending order of their

@@ -1,5 +1,6 @@
 // trace and stats: the rule set at work on words.
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/platform.h"
@@ -49,16 +50,25 @@ void TraceWord(const RuleSet& rules, const std::string& word, Output& out, bool*
   out.Line(word);
   bool never_ends = Endless(rules, word);
   std::string form = word;
+  // Of an endless stripping, the forms met and the pass each stood before.
+  std::unordered_map<std::string, size_t> met = {{word, 1}};
   size_t rule, pattern;
   for (size_t n = 1; Pass(rules, form, &rule, &pattern); ++n) {
-    if (never_ends && n > kShownPasses) {
-      out.Line("  ... (weitere Durchg\xE4nge nicht gezeigt)");
-      break;
-    }
     const Rule& applied = rules.Rules[rule];
     out.Line("  " + std::to_string(n) + ". Regel " + std::to_string(rule) + ", Endung " +
              Quoted(applied.ending) + ", Muster " + Quoted(applied.patterns[pattern]) + ": " +
              Quoted(form));
+    if (!never_ends) continue;
+    auto [before, fresh] = met.emplace(form, n + 1);
+    if (!fresh) {
+      out.Line("  (wie vor Durchgang " + std::to_string(before->second) +
+               ": von hier an wiederholen sich die Durchg\xE4nge)");
+      break;
+    }
+    if (n == kShownPasses) {
+      out.Line("  ... (das Wort w\xE4chst weiter; weitere Durchg\xE4nge nicht gezeigt)");
+      break;
+    }
   }
   if (never_ends) {
     out.Line("Endlose Suffixersetzung bei Wort " + word);

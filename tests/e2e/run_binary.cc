@@ -44,12 +44,14 @@ void AddWineEnvironment(std::vector<std::string>& env) {
   dup2(out_fd, 1);
   if (chdir(inv.cwd.c_str()) != 0) _exit(127);
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
-  std::string program = inv.binary.empty() ? WORTREG_BINARY : inv.binary;
+  std::string program = !inv.binary.empty() ? inv.binary
+                        : inv.workbench       ? WORTREG_RULES_BINARY
+                                              : WORTREG_BINARY;
   std::vector<std::string> args;
   if (inv.binary.empty() && OnWindows()) {
     AddWineEnvironment(env);
     program = WineLoader();
-    args = {program, getenv("WORTREG_E2E_WINDOWS_EXE")};
+    args = {program, getenv(inv.workbench ? "WORTREG_E2E_WINDOWS_RULES_EXE" : "WORTREG_E2E_WINDOWS_EXE")};
   } else {
     args = {program};
   }
@@ -178,6 +180,10 @@ Outcome RunWortreg(const Invocation& inv) {
 std::string WineLoader() {
   const char* loader = getenv("WORTREG_E2E_WINE");
   return loader != nullptr && *loader != '\0' ? loader : "/usr/bin/wine";
+}
+
+bool WorkbenchAvailable() {
+  return !OnWindows() || getenv("WORTREG_E2E_WINDOWS_RULES_EXE") != nullptr;
 }
 
 bool OnWindows() { return getenv("WORTREG_E2E_WINDOWS_EXE") != nullptr; }

@@ -22,6 +22,9 @@ struct Invocation {
   // are) instead of pipes.
   bool terminal = false;
   std::string binary;  // Empty: the program under test.
+  // Runs wortreg-rules instead of wortreg (under Wine: the .exe in
+  // WORTREG_E2E_WINDOWS_RULES_EXE).
+  bool workbench = false;
   // Resource limit on the address space, in bytes; 0: none.
   size_t address_space_limit = 0;
 };
@@ -39,6 +42,9 @@ Outcome RunWortreg(const Invocation& invocation);
 // Whether the suite runs against the Windows program under Wine: the path
 // of wortreg.exe is then in WORTREG_E2E_WINDOWS_EXE.
 bool OnWindows();
+// Whether wortreg-rules can be run: natively always, under Wine when
+// WORTREG_E2E_WINDOWS_RULES_EXE names it.
+bool WorkbenchAvailable();
 // The Wine loader that starts Windows programs: WORTREG_E2E_WINE, else
 // /usr/bin/wine.
 std::string WineLoader();

@@ -1,0 +1,188 @@
+#include "stemming/termination.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "stemming/dead_parts.h"
+#include "stemming/stem_word.h"
+#include "support/failures.h"
+
+namespace wortreg {
+namespace {
+
+using Verdict = TerminationReport::Verdict;
+
+RuleSet Set(std::vector<Rule> rules, std::vector<std::string> stop_words = {}) {
+  RuleSet set;
+  set.Rules = std::move(rules);
+  set.IgnoreList.Assign(stop_words);
+  IndexRules(set);
+  return set;
+}
+
+bool StemFails(const RuleSet& rules, const std::string& word) {
+  std::string stem = word;
+  try {
+    StemWord(rules, stem);
+    return false;
+  } catch (const Exception&) {
+    return true;
+  }
+}
+
+// Every word the reader can give over `alphabet` (letters and ') of up to
+// `longest` bytes, a letter first; the first on which the stripping fails.
+std::string BruteForceEndless(const RuleSet& rules, const std::string& alphabet, size_t longest) {
+  std::vector<std::string> level = {""};
+  for (size_t length = 1; length <= longest; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& word : level) {
+      for (char c : alphabet) {
+        if (word.empty() && c == '\'') continue;
+        std::string next = word + c;
+        if (!rules.IgnoreList.Contains(next) && StemFails(rules, next)) return next;
+        longer.push_back(next);
+      }
+    }
+    level = std::move(longer);
+  }
+  return "";
+}
+
+bool IsReaderWord(const std::string& word) {
+  if (word.empty() || word[0] < 'a' || word[0] > 'z') return false;
+  for (char c : word) {
+    if ((c < 'a' || c > 'z') && c != '\'') return false;
+  }
+  return true;
+}
+
+// The verdict, and that an endless word is one the reader gives, no stop
+// word, and one on which the program's stripping fails.
+void ExpectVerdict(const RuleSet& rules, Verdict expected, const char* what) {
+  TerminationReport report = AnalyseTermination(rules);
+  EXPECT_EQ(report.verdict, expected) << what << " (word " << report.endless_word << ")";
+  if (report.verdict == Verdict::kEndless) {
+    EXPECT_TRUE(IsReaderWord(report.endless_word)) << what << ": " << report.endless_word;
+    EXPECT_FALSE(rules.IgnoreList.Contains(report.endless_word)) << what;
+    EXPECT_TRUE(StemFails(rules, report.endless_word)) << what << ": " << report.endless_word;
+  }
+  std::string brute = BruteForceEndless(rules, "abegiknqsvxy'", 4);
+  EXPECT_EQ(brute.empty(), expected != Verdict::kEndless) << what << ": brute force " << brute;
+}
+
+TEST(TerminationTest, FindsEachKindOfEndlessWord) {
+  struct Case {
+    const char* what;
+    std::vector<Rule> rules;
+    std::vector<std::string> stop_words;
+  } cases[] = {
+      {"a rule that does not change the word", {{"s", "s", {"?"}}}},
+      {"an empty ending with an empty replacement", {{"", "", {"k"}}}},
+      {"a rule that makes the word grow", {{"", "x", {"?"}}}},
+      {"a rule whose replacement puts its ending back further in", {{"b", "ab", {"?"}}}},
+      {"a two-rule cycle that only q in front enables",
+       {{"ab", "ba", {"q"}}, {"ba", "ab", {"q"}}}},
+      {"a cycle reachable only after a shortening rule",
+       {{"ing", "#", {"?"}}, {"#", "#", {"k"}}, {"#", "", {"?"}}}},
+      {"a cycle behind an earlier rule that takes most words",
+       {{"s", "", {"%", "x", "g", "n", "k", "q", "v", "b", "'"}}, {"s", "s", {"?"}}}},
+      {"a cycle of three rules through two lengths",
+       {{"ax", "b", {"?"}}, {"b", "c", {"?"}}, {"c", "ax", {"?"}}}},
+      {"a cycle whose short words are stop words",
+       {{"ks", "ks", {"?"}}}, {"aks", "bks", "eks"}},
+  };
+  for (const Case& c : cases) ExpectVerdict(Set(c.rules, c.stop_words), Verdict::kEndless, c.what);
+}
+
+TEST(TerminationTest, ProvesSetsThatOnlyLookDangerous) {
+  struct Case {
+    const char* what;
+    std::vector<Rule> rules;
+  } cases[] = {
+      {"no rules", {}},
+      {"a rule that keeps the word, for a byte no word has", {{"s", "s", {"#"}}}},
+      {"swapping back needs a byte no word has", {{"ab", "ba", {"?"}}, {"ba", "ab", {"#"}}}},
+      {"an empty ending that stops matching once applied", {{"", "e", {"v"}}}},
+      {"cutting the same ending again and again", {{"s", "", {"?"}}}},
+      {"a marker and its rules", {{"ing", "#", {"?%"}}, {"#", "e", {"v"}}, {"#", "", {"?"}}}},
+      {"cutting one of a doubled letter", {{"x", "", {"x"}}}},
+      {"growth that a later pass undoes", {{"y", "ie", {"?"}}, {"ie", "", {"?"}}}},
+      {"a cycle only through an empty pattern", {{"a", "a", {""}}}},
+  };
+  for (const Case& c : cases) ExpectVerdict(Set(c.rules), Verdict::kEnds, c.what);
+}
+
+TEST(TerminationTest, SaysSoWhenTheBoundStopsItBeforeAVerdict) {
+  RuleSet rules = Set({{"a", "bbbbbbbbbbbbbbbbbbbb", {"?"}}});
+  TerminationLimits limits;
+  limits.max_length = 8;
+  TerminationReport report = AnalyseTermination(rules, limits);
+  EXPECT_EQ(report.verdict, Verdict::kUndecided);
+  EXPECT_FALSE(report.complete);
+  EXPECT_EQ(AnalyseTermination(rules).verdict, Verdict::kEnds);
+}
+
+// Random small rule sets: whenever a short word's stripping is endless,
+// the search finds an endless word, and every word it names is endless.
+TEST(TerminationTest, AgreesWithBruteForceOnRandomRuleSets) {
+  std::mt19937 random(20261213);
+  auto pick = [&](const std::string& from, size_t longest) {
+    std::string out;
+    size_t length = std::uniform_int_distribution<size_t>(0, longest)(random);
+    for (size_t i = 0; i < length; ++i) out += from[random() % from.size()];
+    return out;
+  };
+  for (int round = 0; round < 1000; ++round) {
+    std::vector<Rule> rules;
+    size_t count = 1 + random() % 4;
+    for (size_t i = 0; i < count; ++i) {
+      Rule rule{pick("ab#", 2), pick("ab#", 2), {}};
+      size_t patterns = 1 + random() % 2;
+      for (size_t j = 0; j < patterns; ++j) rule.patterns.push_back(pick("ab%*?#", 2));
+      rules.push_back(rule);
+    }
+    RuleSet set = Set(rules);
+    TerminationReport report = AnalyseTermination(set);
+    std::string brute = BruteForceEndless(set, "abce'", 5);
+    std::string description;
+    for (const Rule& r : rules) {
+      description += "[" + r.ending + ">" + r.replacement;
+      for (const std::string& p : r.patterns) description += " " + p;
+      description += "]";
+    }
+    if (!brute.empty()) {
+      EXPECT_NE(report.verdict, Verdict::kEnds) << description << " brute force: " << brute;
+    }
+    if (report.verdict == Verdict::kEndless) {
+      EXPECT_TRUE(StemFails(set, report.endless_word)) << description << " " << report.endless_word;
+    }
+    if (!report.grows) EXPECT_NE(report.verdict, Verdict::kUndecided) << description;
+  }
+}
+
+TEST(DeadPartsTest, NamesRulesPatternsAndStopWordsThatDoNothing) {
+  RuleSet rules = Set({{"s", "", {"?"}},
+                       {"ss", "", {"?"}},         // Every word ending so is taken by rule 0.
+                       {"X", "", {"?"}},          // No word holds X.
+                       {"ed", "", {"Q", "%"}},    // Pattern 0 wants a Q.
+                       {"ing", "", {""}}},        // Its one pattern is empty.
+                      {"the", "the", "co-op", ""});
+  TerminationReport report = AnalyseTermination(rules);
+  TextCollator collator("");
+  std::vector<std::string> lines = FindDeadParts(rules, report, collator);
+  std::vector<std::string> expected = {
+      "Regel 1 (Endung \"ss\"): nie angewandt \x96 jedes Wort, das sie n\xE4hme, nimmt eine fr\xFChere Regel",
+      "Regel 2 (Endung \"X\"): nie angewandt \x96 die Endung hat ein Zeichen, das weder ein Wort noch eine Ersetzung bringt",
+      "Regel 3 (Endung \"ed\"), Muster 0 \"Q\": nimmt nie an \x96 das Zeichen \"Q\" steht in keinem Wort",
+      "Regel 4 (Endung \"ing\"): nie angewandt \x96 kein Muster kann annehmen",
+      "Stoppwort \"-\": gleicht keinem Wort",
+      "Stoppwort \"co-op\": gleicht keinem Wort",
+      "Stoppwort \"the\": doppelt (wie \"the\")",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace wortreg

@@ -1,0 +1,190 @@
+// wortreg-rules, end to end: the table and back, trace, check, stats.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "e2e/e2e_fixture.h"
+
+namespace wortreg::testing {
+namespace {
+
+class WorkbenchTest : public E2eTest {
+ protected:
+  void SetUp() override {
+    if (!WorkbenchAvailable()) GTEST_SKIP() << "no wortreg-rules.exe given";
+  }
+
+  Outcome Rules(std::vector<std::string> args, int timeout_seconds = 20) {
+    Invocation invocation;
+    invocation.workbench = true;
+    invocation.timeout_seconds = timeout_seconds;
+    return Run(std::move(args), invocation);
+  }
+
+  // A rule set of rules (ending, replacement, patterns joined by CR LF).
+  void SetRuleSet(const std::vector<std::vector<std::string>>& rules, const std::string& stop_words) {
+    std::string end, replace;
+    for (size_t i = 0; i < rules.size(); ++i) {
+      end += rules[i][0] + "\r\n";
+      replace += rules[i][1] + "\r\n";
+      std::string patterns;
+      for (size_t j = 2; j < rules[i].size(); ++j) patterns += rules[i][j] + "\r\n";
+      SetRules({{"prereq" + std::to_string(i) + ".txt", patterns}});
+    }
+    SetRules({{"end.txt", end}, {"replace.txt", replace}, {"ignore.txt", stop_words}});
+  }
+
+  std::vector<std::string> Lines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream stream(out);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+const std::string kSource = WORTREG_SOURCE_DIR;
+
+// The repository's table of the English set, and the table the workbench
+// writes of the shipped files, both build those files, byte for byte; what
+// the directory held besides the rule set stays, stale prereq files go,
+// and nothing is left beside it.
+TEST_F(WorkbenchTest, TheTableBuildsTheRuleFilesItWasMadeFrom) {
+  Outcome table = Rules({"-r", kSource + "/rules", "table"});
+  ASSERT_EQ(table.exit_code, 0) << table.out;
+  Write("written.table", table.out);
+  Write("english.table", ReadFile(kSource + "/tables/english.table"));
+  for (const char* source : {"english.table", "written.table"}) {
+    SetRules({{"prereq200.txt", "?\r\n"}, {"notes.txt", "mine"}});
+    Outcome build = Rules({"build", source});
+    ASSERT_EQ(build.exit_code, 0) << build.out;
+    EXPECT_EQ(build.out, "103 Regeln und 168 Stoppw\xF6rter nach rules geschrieben\n");
+    std::vector<std::string> shipped = ListDirectory(kSource + "/rules");
+    shipped.push_back("notes.txt");
+    std::sort(shipped.begin(), shipped.end());
+    EXPECT_EQ(dir().List(), (std::vector<std::string>{"english.table", "rules", "written.table"}));
+    EXPECT_EQ(ListDirectory(Path("rules")), shipped) << source;
+    for (const std::string& file : ListDirectory(kSource + "/rules")) {
+      EXPECT_EQ(Read("rules/" + file), ReadFile(kSource + "/rules/" + file)) << source << " " << file;
+    }
+    EXPECT_EQ(Read("rules/notes.txt"), "mine");
+  }
+}
+
+TEST_F(WorkbenchTest, AFaultyTableChangesNothing) {
+  SetRuleSet({{"s", "", "?"}}, "the\r\n");
+  Write("bad.table", "0\ts\t-\t?\n1\tly\n");
+  Outcome build = Rules({"build", "bad.table"});
+  EXPECT_EQ(build.exit_code, 1);
+  EXPECT_EQ(build.out,
+            "Tabelle bad.table, Zeile 2: eine Regel braucht Nummer, Endung, Ersetzung und mindestens "
+            "ein Muster\n");
+  EXPECT_EQ(Read("rules/end.txt"), "s\r\n");
+  EXPECT_EQ(dir().List(), (std::vector<std::string>{"bad.table", "rules"}));
+  Outcome missing = Rules({"build", "none.table"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.out, "Datei none.table kann nicht ge\xF6" "ffnet werden\n");
+}
+
+// A program that is reading the rule set holds it; the new set takes its
+// place only after that, so the reader sees the old set whole.
+TEST_F(WorkbenchTest, BuildWaitsForAReaderOfTheOldSet) {
+  SKIP_ON_WINDOWS();
+  SetRuleSet({{"s", "", "?"}}, "");
+  Write("new.table", "0\tly\t-\t?\n");
+  int held = open(Path("rules").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_SH), 0);
+  Outcome build;
+  std::thread builder([&] { build = Rules({"build", "new.table"}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(Read("rules/end.txt"), "s\r\n");
+  close(held);
+  builder.join();
+  EXPECT_EQ(build.exit_code, 0) << build.out;
+  EXPECT_EQ(Read("rules/end.txt"), "ly\r\n");
+  EXPECT_EQ(dir().List(), (std::vector<std::string>{"new.table", "rules"}));
+}
+
+TEST_F(WorkbenchTest, TraceShowsEveryPass) {
+  SetRuleSet({{"ly", "", "?"}, {"ful", "", "x", "e"}, {"e", "e", "r"}}, "The\r\n");
+  Outcome trace = Rules({"trace", "The hopefully,", "more"});
+  EXPECT_EQ(trace.exit_code, 2);
+  EXPECT_EQ(trace.out,
+            "the: Stoppwort, kommt nicht ins Register\n"
+            "hopefully\n"
+            "  1. Regel 0, Endung \"ly\", Muster \"?\": \"hopeful\"\n"
+            "  2. Regel 1, Endung \"ful\", Muster \"e\": \"hope\"\n"
+            "  Stamm: \"hope\"\n"
+            "more\n"
+            "  1. Regel 2, Endung \"e\", Muster \"r\": \"more\"\n"
+            "  (wie vor Durchgang 1: von hier an wiederholen sich die Durchg\xE4nge)\n"
+            "Endlose Suffixersetzung bei Wort more\n");
+}
+
+TEST_F(WorkbenchTest, StatsCountsTheRulesOverTheDistinctWords) {
+  SetRuleSet({{"ly", "", "?"}, {"ful", "", "?"}, {"ness", "", "?"}}, "the\r\n");
+  Write("text.txt", "The hopefully hopefully usefully, sadly the end");
+  Outcome stats = Rules({"stats", "text.txt"});
+  EXPECT_EQ(stats.exit_code, 0) << stats.out;
+  EXPECT_EQ(stats.out,
+            "7 W\xF6rter, 5 verschiedene; davon 1 Stoppw\xF6rter, 1 ohne Regel\n"
+            "Regel  Endung          Anwendungen  erstes Wort\n"
+            "0      \"ly\"            3            hopefully\n"
+            "1      \"ful\"           2            hopefully\n"
+            "2      \"ness\"          0            -\n");
+}
+
+TEST_F(WorkbenchTest, CheckProvesTheShippedSetEndlessFree) {
+  std::filesystem::remove_all(Path("rules"));
+  std::filesystem::copy(kSource + "/rules", Path("rules"));
+  Outcome check = Rules({"check"}, 300);
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+  std::vector<std::string> lines = Lines(check.out);
+  ASSERT_EQ(lines.size(), 3u) << check.out;
+  EXPECT_TRUE(lines[0].starts_with("Regelsatz rules: 103 Regeln, 168 Stoppw\xF6rter; gepr\xFC" "ft in "));
+  EXPECT_TRUE(lines[1].starts_with("Endlosigkeit: ausgeschlossen \x96 bei jedem Wort enden")) << lines[1];
+  EXPECT_EQ(lines[2], "Tote Teile: keine");
+}
+
+// The word check names makes the program fail as said; a set with parts
+// that do nothing, or none that loads, has its own exit code.
+TEST_F(WorkbenchTest, CheckNamesAnEndlessWordThatTheProgramFailsOn) {
+  SetRuleSet({{"ing", "#", "?"}, {"#", "#", "k"}, {"#", "", "?"}}, "");
+  Outcome check = Rules({"check"});
+  EXPECT_EQ(check.exit_code, 2) << check.out;
+  std::vector<std::string> lines = Lines(check.out);
+  ASSERT_GE(lines.size(), 2u);
+  const std::string prefix = "Endlose Suffixersetzung bei Wort ";
+  ASSERT_TRUE(lines[1].starts_with(prefix)) << check.out;
+  std::string word = lines[1].substr(prefix.size());
+  Write("in.txt", "Nothing wrong here, then " + word + ".");
+  Outcome program = Run({"in.txt", "out.ndx"});
+  EXPECT_EQ(program.exit_code, 1);
+  EXPECT_EQ(MaskPosition(program.out), AfterStartupReport("Exception", prefix + word));
+
+  SetRuleSet({{"s", "", "?"}, {"ss", "", "?"}}, "the\r\n");
+  check = Rules({"check"});
+  EXPECT_EQ(check.exit_code, 1) << check.out;
+  EXPECT_EQ(Lines(check.out).back(),
+            "Regel 1 (Endung \"ss\"): nie angewandt \x96 jedes Wort, das sie n\xE4hme, nimmt eine "
+            "fr\xFChere Regel");
+
+  std::filesystem::remove(Path("rules/replace.txt"));
+  check = Rules({"check"});
+  EXPECT_EQ(check.exit_code, 4);
+  EXPECT_EQ(check.out, "Datei " + RuleFileName("replace.txt") + " kann nicht ge\xF6" "ffnet werden\n");
+}
+
+TEST_F(WorkbenchTest, AnUnknownCommandLineGetsTheUsage) {
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {"tables"}, {"build"}, {"-r"}}) {
+    Outcome outcome = Rules(args);
+    EXPECT_EQ(outcome.exit_code, 64);
+    EXPECT_TRUE(outcome.out.starts_with("Aufruf: wortreg-rules [-r VERZEICHNIS] BEFEHL")) << outcome.out;
+  }
+}
+
+}  // namespace
+}  // namespace wortreg::testing
