@@ -34,8 +34,9 @@ check_deb() {
   local root=$work/root f
   lintian --fail-on error "$deb" 2>/dev/null || fail "lintian reports errors for $deb"
   dpkg-deb -x "$deb" "$root"
-  for f in usr/bin/wortreg usr/bin/wortreg-run usr/share/man/man1/wortreg.1.gz \
-           usr/share/man/man1/wortreg-run.1.gz usr/share/doc/wortreg/README.md \
+  for f in usr/bin/wortreg usr/bin/wortreg-run usr/bin/wortreg-rules usr/share/man/man1/wortreg.1.gz \
+           usr/share/man/man1/wortreg-run.1.gz usr/share/man/man1/wortreg-rules.1.gz \
+           usr/share/wortreg/english.table usr/share/doc/wortreg/README.md \
            usr/share/doc/wortreg/copyright usr/share/doc/wortreg/changelog.gz \
            usr/share/wortreg/rules/end.txt usr/share/wortreg/rules/replace.txt \
            usr/share/wortreg/rules/ignore.txt usr/share/wortreg/rules/prereq0.txt; do
@@ -58,7 +59,13 @@ check_deb() {
   [ "$rc" = 1 ] || fail "wortreg-run with one name: exit $rc, not 1"
   [ "$out" = "$(build/wortreg "only one.txt" </dev/null)" ] ||
     fail "wortreg-run with one name does not give the program's usage report"
-  echo "package $deb: lintian clean, installed program and wortreg-run index the sample"
+  "$root/usr/bin/wortreg-rules" -r "$root/usr/share/wortreg/rules" check >"$work/check.out" ||
+    fail "the installed wortreg-rules check does not prove the installed set: $(cat "$work/check.out")"
+  "$root/usr/bin/wortreg-rules" -r "$work/built-rules" build "$root/usr/share/wortreg/english.table" >/dev/null ||
+    fail "the installed wortreg-rules cannot build the installed table"
+  diff -r "$work/built-rules" "$root/usr/share/wortreg/rules" >/dev/null ||
+    fail "the installed table does not build the installed rule set"
+  echo "package $deb: lintian clean, installed program and wortreg-run index the sample, wortreg-rules proves and builds the set"
 }
 
 check_zip() {
@@ -66,15 +73,18 @@ check_zip() {
   {
     echo "$top/"; echo "$top/README.txt"; echo "$top/rules/"
     for f in rules/*; do echo "$top/$f"; done
-    echo "$top/wortreg.bat"; echo "$top/wortreg.exe"
+    echo "$top/wortreg.bat"; echo "$top/wortreg.exe"; echo "$top/wortreg-rules.exe"
+    echo "$top/english.table"
   } | LC_ALL=C sort >"$work/zip-expected"
   unzip -Z1 "$zip" | LC_ALL=C sort >"$work/zip-listed"
   diff "$work/zip-expected" "$work/zip-listed" || fail "$zip does not hold what it must"
   unzip -q "$zip" -d "$work/zip"
   i686-w64-mingw32-objdump -f "$work/zip/$top/wortreg.exe" | grep -q 'file format pei-i386' ||
     fail "$zip: wortreg.exe is not an i686 program"
+  i686-w64-mingw32-objdump -f "$work/zip/$top/wortreg-rules.exe" | grep -q 'file format pei-i386' ||
+    fail "$zip: wortreg-rules.exe is not an i686 program"
   grep -q $'\r$' "$work/zip/$top/README.txt" || fail "$zip: README.txt does not end its lines with CR LF"
-  echo "package $zip: holds wortreg.exe (i686), wortreg.bat, README.txt and the rule set"
+  echo "package $zip: holds wortreg.exe and wortreg-rules.exe (i686), wortreg.bat, README.txt, the rule set and its table"
 }
 
 # run_bat DIR ARG...: runs DIR/wortreg.bat under Wine from the folder with

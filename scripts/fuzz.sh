@@ -14,8 +14,8 @@ if [ ! -f build-fuzz/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DWORTREG_FUZZ=ON -DWORTREG_SANITIZE=ON -DWORTREG_TESTS=OFF >/dev/null
 fi
-ninja -C build-fuzz fuzz_word_reader fuzz_line_split fuzz_strip_suffix fuzz_run >/dev/null
-for name in word_reader line_split strip_suffix run; do
+ninja -C build-fuzz fuzz_word_reader fuzz_line_split fuzz_strip_suffix fuzz_run fuzz_rule_table >/dev/null
+for name in word_reader line_split strip_suffix run rule_table; do
   mkdir -p "build-fuzz/corpus/$name"
   log=build-fuzz/fuzz_$name.log
   if ! (cd build-fuzz && ./fuzz_$name -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Makes the release packages in dist/, the version taken from CMakeLists.txt:
-#   wortreg_<version>_amd64.deb   /usr/bin/wortreg and wortreg-run, their man
+#   wortreg_<version>_amd64.deb   /usr/bin/wortreg, wortreg-rules and wortreg-run, their man
 #                                 pages, the English rule set under
 #                                 /usr/share/wortreg/rules, README and
 #                                 copyright under /usr/share/doc/wortreg
-#   wortreg-<version>-win32.zip   wortreg-<version>\ with wortreg.exe (i686),
-#                                 wortreg.bat, rules\ and README.txt
+#   wortreg-<version>-win32.zip   wortreg-<version>\ with wortreg.exe and
+#                                 wortreg-rules.exe (i686), wortreg.bat,
+#                                 rules\, the English table and README.txt
 # scripts/check_packages.sh tests what this makes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +27,7 @@ build_linux() {
       cmake -S . -B build-pkg -G Ninja -DCMAKE_BUILD_TYPE=Release -DWORTREG_TESTS=OFF \
       -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
   fi
-  ninja -C build-pkg wortreg >/dev/null
+  ninja -C build-pkg wortreg wortreg-rules >/dev/null
 }
 
 # The package's dependencies, as dpkg-shlibdeps finds them for the program.
@@ -78,6 +79,8 @@ make_zip() {
   rm -rf "$stage"
   mkdir -p "$stage/$top"
   i686-w64-mingw32-strip -o "$stage/$top/wortreg.exe" build-win/wortreg.exe
+  i686-w64-mingw32-strip -o "$stage/$top/wortreg-rules.exe" build-win/wortreg-rules.exe
+  cp tables/english.table "$stage/$top/"
   cp packaging/windows/wortreg.bat "$stage/$top/"
   cp -r rules "$stage/$top/rules"
   fill packaging/windows/README.txt | sed 's/$/\r/' >"$stage/$top/README.txt"

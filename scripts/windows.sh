@@ -140,6 +140,7 @@ trap stop_wine_server EXIT
 wortreg_configure build
 ninja -C build wortreg_e2e_tests
 WORTREG_E2E_WINE=$loader WORTREG_E2E_WINDOWS_EXE=$PWD/$dir/wortreg.exe \
+  WORTREG_E2E_WINDOWS_RULES_EXE=$PWD/$dir/wortreg-rules.exe \
   WORTREG_E2E_HOLD_OPEN=$PWD/$dir/hold_open.exe WORTREG_E2E_PLAIN_CREATE=$PWD/$dir/plain_create.exe \
   build/wortreg_e2e_tests $(xml_option windows_e2e)
 

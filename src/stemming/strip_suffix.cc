@@ -6,33 +6,6 @@
 namespace wortreg {
 namespace {
 
-constexpr std::string_view kVowelChars = "aeiouy";
-constexpr std::string_view kConsonantChars =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZbcdfghjklmnpqrstvwxz";
-
-constexpr std::array<bool, 256> MakeClass(std::string_view members) {
-  std::array<bool, 256> in{};
-  for (char c : members) in[static_cast<unsigned char>(c)] = true;
-  return in;
-}
-
-constexpr std::array<bool, 256> kVowel = MakeClass(kVowelChars);
-constexpr std::array<bool, 256> kConsonant = MakeClass(kConsonantChars);
-
-}  // namespace
-
-bool PatternByteAccepts(char pattern_byte, char word_byte) {
-  unsigned char w = static_cast<unsigned char>(word_byte);
-  switch (pattern_byte) {
-    case '%': return kVowel[w];
-    case '*': return kConsonant[w];
-    case '?': return true;
-    default: return pattern_byte == word_byte;
-  }
-}
-
-namespace {
-
 // Does `pattern` accept the bytes of `stem` that stand right in front of the
 // ending? stem is the word without its ending; pattern byte m (from 1)
 // describes stem byte size - m.

@@ -2,6 +2,7 @@
 #ifndef WORTREG_STEMMING_STRIP_SUFFIX_H_
 #define WORTREG_STEMMING_STRIP_SUFFIX_H_
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,8 +25,27 @@ bool StripSuffix(const RuleSet& rules, std::string& word);
 
 constexpr size_t kNoRule = static_cast<size_t>(-1);
 
+namespace pattern_classes {
+constexpr std::array<bool, 256> Make(std::string_view members) {
+  std::array<bool, 256> in{};
+  for (char c : members) in[static_cast<unsigned char>(c)] = true;
+  return in;
+}
+inline constexpr std::array<bool, 256> kVowel = Make("aeiouy");
+inline constexpr std::array<bool, 256> kConsonant =
+    Make("ABCDEFGHIJKLMNOPQRSTUVWXYZbcdfghjklmnpqrstvwxz");
+}  // namespace pattern_classes
+
 // Whether a pattern byte accepts a word byte: the table above.
-bool PatternByteAccepts(char pattern_byte, char word_byte);
+inline bool PatternByteAccepts(char pattern_byte, char word_byte) {
+  unsigned char w = static_cast<unsigned char>(word_byte);
+  switch (pattern_byte) {
+    case '%': return pattern_classes::kVowel[w];
+    case '*': return pattern_classes::kConsonant[w];
+    case '?': return true;
+    default: return pattern_byte == word_byte;
+  }
+}
 
 // The number of the pattern of `rule` that accepts `word` in front of the
 // rule's ending, the first if several do, or kNoRule.

@@ -1,6 +1,7 @@
 #include "stemming/termination.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <unordered_map>
@@ -42,20 +43,38 @@ struct TestByte {
   bool Accepts(unsigned char c) const {
     return pattern ? PatternByteAccepts(byte, static_cast<char>(c)) : static_cast<unsigned char>(byte) == c;
   }
-  uint32_t AcceptedReaderBytes() const {
-    uint32_t set = 0;
-    for (int bit = 0; bit < 27; ++bit) {
-      if (Accepts(ReaderByte(bit))) set |= 1u << bit;
-    }
-    return set;
-  }
 };
+
+// The reader's bytes each test byte accepts, made once.
+class ReaderMasks {
+ public:
+  ReaderMasks() {
+    for (int q = 0; q < 256; ++q) {
+      for (int bit = 0; bit < 27; ++bit) {
+        if (TestByte{static_cast<char>(q), true}.Accepts(ReaderByte(bit))) pattern_[q] |= 1u << bit;
+        if (TestByte{static_cast<char>(q), false}.Accepts(ReaderByte(bit))) literal_[q] |= 1u << bit;
+      }
+    }
+  }
+  uint32_t Of(TestByte test) const {
+    unsigned char q = static_cast<unsigned char>(test.byte);
+    return test.pattern ? pattern_[q] : literal_[q];
+  }
+
+ private:
+  std::array<uint32_t, 256> pattern_{}, literal_{};
+};
+
+const ReaderMasks& Masks() {
+  static const ReaderMasks masks;
+  return masks;
+}
 
 enum class Tri { kNo, kYes, kUnknown };
 
 Tri Check(Symbol s, TestByte test) {
   if (!IsSet(s)) return test.Accepts(static_cast<unsigned char>(s)) ? Tri::kYes : Tri::kNo;
-  uint32_t set = s & kAnyReaderByte, in = set & test.AcceptedReaderBytes();
+  uint32_t set = s & kAnyReaderByte, in = set & Masks().Of(test);
   return in == set ? Tri::kYes : in == 0 ? Tri::kNo : Tri::kUnknown;
 }
 
@@ -264,7 +283,7 @@ void Search::Expand(Frame& frame) {
   const Need& need = pass.need;
   if (need.kind == Need::Kind::kSplit) {
     uint32_t set = ReaderBytesOf(form.bytes[need.position]);
-    uint32_t accepted = need.test.AcceptedReaderBytes();
+    uint32_t accepted = Masks().Of(need.test);
     for (uint32_t part : {set & accepted, set & ~accepted}) {
       Form split = form;
       std::vector<Symbol> original = frame.original;

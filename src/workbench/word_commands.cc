@@ -66,7 +66,7 @@ void TraceWord(const RuleSet& rules, const std::string& word, Output& out, bool*
       break;
     }
     if (n == kShownPasses) {
-      out.Line("  ... (das Wort w\xE4chst weiter; weitere Durchg\xE4nge nicht gezeigt)");
+      out.Line("  ... (das Wort w\xE4" "chst weiter; weitere Durchg\xE4nge nicht gezeigt)");
       break;
     }
   }
