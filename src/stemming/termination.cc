@@ -4,7 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <unordered_map>
+#include <string_view>
 
 #include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
@@ -101,6 +101,64 @@ std::string Key(const Form& form) {
   return key;
 }
 
+// The forms met, each under an id, with whether it is on the search's path
+// or done. Keys lie end to end in one arena and the table holds ids: a
+// million forms are a few large blocks, not millions of small ones (which
+// some heaps, Wine's among them, handle slowly).
+class FormTable {
+ public:
+  enum class Color : uint8_t { kOnStack, kDone };
+  static constexpr uint32_t kNone = static_cast<uint32_t>(-1);
+
+  size_t size() const { return entries_.size(); }
+
+  // The id of `key`, or kNone.
+  uint32_t Find(std::string_view key) const {
+    if (slots_.empty()) return kNone;
+    for (size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+      uint32_t id = slots_[i];
+      if (id == kNone || KeyOf(id) == key) return id;
+    }
+  }
+  // Adds a key not in the table; returns its id.
+  uint32_t Add(std::string_view key, Color color) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+    uint32_t id = static_cast<uint32_t>(entries_.size());
+    entries_.push_back({arena_.size(), static_cast<uint32_t>(key.size()), color});
+    arena_.append(key);
+    Place(id);
+    return id;
+  }
+  Color ColorOf(uint32_t id) const { return entries_[id].color; }
+  void SetColor(uint32_t id, Color color) { entries_[id].color = color; }
+
+ private:
+  struct Entry {
+    uint64_t offset;
+    uint32_t length;
+    Color color;
+  };
+  std::string_view KeyOf(uint32_t id) const {
+    return std::string_view(arena_).substr(entries_[id].offset, entries_[id].length);
+  }
+  size_t Home(std::string_view key) const {
+    return std::hash<std::string_view>()(key) & (slots_.size() - 1);
+  }
+  void Place(uint32_t id) {
+    size_t i = Home(KeyOf(id));
+    while (slots_[i] != kNone) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = id;
+  }
+  void Grow() {
+    slots_.assign(slots_.empty() ? 1024 : 2 * slots_.size(), kNone);
+    for (uint32_t id = 0; id < entries_.size(); ++id) Place(id);
+  }
+
+  std::string arena_;
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> slots_;
+};
+
 // What a form needs before a pass over it is decided.
 struct Need {
   enum class Kind { kNone, kSplit, kExtend } kind = Kind::kNone;
@@ -154,7 +212,7 @@ class Search {
     ptrdiff_t lowest = 0;     // That pass's lowest position.
     size_t passes_from = 0;   // The first frame of the run of passes it ends.
   };
-  enum class Color : uint8_t { kOnStack, kDone };
+  using Color = FormTable::Color;
 
   Pass Evaluate(const Form& form) const;
   void EvaluateRule(const Form& form, size_t i, Pass* pass, bool* decided) const;
@@ -169,7 +227,7 @@ class Search {
   size_t max_forms_;
   bool indexed_;
   bool unverified_ = false;  // A cycle whose words the program does not fail on.
-  std::unordered_map<std::string, std::pair<uint32_t, Color>> seen_;  // Id, and where it is.
+  FormTable seen_;
   std::vector<Frame> stack_;
   bool cut_ = false;  // Some form was not searched: too long, or too many.
 };
@@ -376,9 +434,10 @@ void Search::Visit(Next next) {
   }
   Frame& top = stack_.back();
   std::string key = Key(next.form);
-  auto found = seen_.find(key);
-  if (found != seen_.end()) {
-    auto [id, color] = found->second;
+  uint32_t found = seen_.Find(key);
+  if (found != FormTable::kNone) {
+    uint32_t id = found;
+    Color color = seen_.ColorOf(id);
     // Back to a form of the run of passes: endless. (Back by a split too:
     // the word got shorter on the way; its own search covers it.)
     if (color == Color::kOnStack && next.by_pass) {
@@ -396,8 +455,7 @@ void Search::Visit(Next next) {
     cut_ = true;
     return;
   }
-  uint32_t id = static_cast<uint32_t>(seen_.size());
-  seen_.emplace(std::move(key), std::make_pair(id, Color::kOnStack));
+  uint32_t id = seen_.Add(key, Color::kOnStack);
   size_t passes_from = next.by_pass ? top.passes_from : stack_.size();
   Frame frame;
   frame.form = std::move(next.form);
@@ -412,7 +470,7 @@ void Search::Visit(Next next) {
 TerminationReport Search::Run() {
   Frame root;
   root.id = 0;
-  seen_.emplace(Key(root.form), std::make_pair(0u, Color::kOnStack));
+  root.id = seen_.Add(Key(root.form), Color::kOnStack);
   stack_.push_back(std::move(root));
   while (!stack_.empty()) {
     Frame& frame = stack_.back();
@@ -422,7 +480,7 @@ TerminationReport Search::Run() {
       Visit(std::move(next));
       continue;
     }
-    seen_[Key(frame.form)].second = Color::kDone;
+    seen_.SetColor(frame.id, Color::kDone);
     stack_.pop_back();
   }
   report_.forms = seen_.size();

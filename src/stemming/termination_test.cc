@@ -76,7 +76,7 @@ TEST(TerminationTest, FindsEachKindOfEndlessWord) {
   struct Case {
     const char* what;
     std::vector<Rule> rules;
-    std::vector<std::string> stop_words;
+    std::vector<std::string> stop_words = {};
   } cases[] = {
       {"a rule that does not change the word", {{"s", "s", {"?"}}}},
       {"an empty ending with an empty replacement", {{"", "", {"k"}}}},
@@ -158,7 +158,9 @@ TEST(TerminationTest, AgreesWithBruteForceOnRandomRuleSets) {
     if (report.verdict == Verdict::kEndless) {
       EXPECT_TRUE(StemFails(set, report.endless_word)) << description << " " << report.endless_word;
     }
-    if (!report.grows) EXPECT_NE(report.verdict, Verdict::kUndecided) << description;
+    if (!report.grows) {
+      EXPECT_NE(report.verdict, Verdict::kUndecided) << description;
+    }
   }
 }
 

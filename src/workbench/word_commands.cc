@@ -17,7 +17,12 @@ namespace {
 // Passes shown of a word whose stripping never ends.
 constexpr size_t kShownPasses = 50;
 
-std::string Quoted(std::string_view field) { return "\"" + WrittenField(field) + "\""; }
+std::string Quoted(std::string_view field) {
+  std::string quoted(1, '"');
+  quoted += WrittenField(field);
+  quoted += '"';
+  return quoted;
+}
 
 // Whether the program fails on the word: its passes never end.
 bool Endless(const RuleSet& rules, const std::string& word) {
