@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rules.IgnoreList.Assign(table.stop_words);
   wortreg::IndexRules(rules);
   wortreg::TerminationLimits limits;
-  limits.max_forms = 20000;
+  limits.max_forms = 4000;
   limits.max_length = 40;
   wortreg::TerminationReport report = wortreg::AnalyseTermination(rules, limits);
   if (report.verdict == wortreg::TerminationReport::Verdict::kEndless &&
