@@ -160,13 +160,16 @@ void FindNew(Channel<Chunk>& in, Channel<Fresh>& out) {
 
 // The two threads and the channels between them and this one. Leaving the
 // loop in any way gives it up: no thread waits on or runs on. The finder is
-// waited for; the reader may be held in a read of a pipe or terminal that
-// never returns, so after a failure it is left to end by itself: it owns a
-// share of its channel, and the input lives as long as the process.
+// waited for, and so is the reader, which stops at its next batch, except
+// where it may be held in a read of a pipe or terminal that never returns:
+// then, after a failure, it is left to end by itself: it owns a share of its
+// channel, and the input lives as long as the process. (Where the input
+// does not live so long, tests, it is always one whose reads come back.)
 class Threads {
  public:
   explicit Threads(BufferedInput& input)
-      : chunks_(std::make_shared<Channel<Chunk>>(kWaiting)),
+      : reads_may_wait_(input.ReadsMayWait()),
+        chunks_(std::make_shared<Channel<Chunk>>(kWaiting)),
         fresh_(std::make_shared<Channel<Fresh>>(kWaiting)) {
     // The finder first: until the reader starts, nothing has been read.
     finder_ = std::thread([chunks = chunks_, fresh = fresh_] { FindNew(*chunks, *fresh); });
@@ -177,7 +180,7 @@ class Threads {
       throw;
     }
   }
-  ~Threads() { Stop(finished_); }
+  ~Threads() { Stop(finished_ || !reads_may_wait_); }
 
   Channel<Fresh>& fresh() { return *fresh_; }
   // The last chunk has come: the reader is done reading.
@@ -196,6 +199,7 @@ class Threads {
     }
   }
 
+  const bool reads_may_wait_;
   std::shared_ptr<Channel<Chunk>> chunks_;
   std::shared_ptr<Channel<Fresh>> fresh_;
   std::thread reader_, finder_;

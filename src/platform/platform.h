@@ -54,6 +54,10 @@ int FileSize(FileHandle file, uint64_t* size);
 
 int CloseFile(FileHandle file);
 
+// Whether every read of the open file comes back by itself: a regular file
+// or a disk. A pipe, terminal, socket or device may wait for input for ever.
+bool ReadsComeBack(FileHandle file);
+
 // What SaveFile could not do.
 enum class SaveFailure { kNone, kCreate, kWrite };
 struct SaveResult {

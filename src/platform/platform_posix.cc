@@ -293,6 +293,11 @@ int FileSize(FileHandle file, uint64_t* size) {
   return 0;
 }
 
+bool ReadsComeBack(FileHandle file) {
+  struct stat st;
+  return fstat(static_cast<int>(file), &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+}
+
 int CloseFile(FileHandle file) {
   if (SysClose(static_cast<int>(file)) != 0 && errno != EINTR) {
     return WindowsErrorCode(errno, nullptr);

@@ -272,6 +272,8 @@ int FileSize(FileHandle file, uint64_t* size) {
   return 0;
 }
 
+bool ReadsComeBack(FileHandle file) { return GetFileType(AsHandle(file)) == FILE_TYPE_DISK; }
+
 int CloseFile(FileHandle file) {
   return Close(AsHandle(file)) ? 0 : static_cast<int>(GetLastError());
 }

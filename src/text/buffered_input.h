@@ -33,6 +33,9 @@ class BufferedInput {
   // while they are read. A failing_read n from 1 makes the nth read fail as
   // a read of a damaged disk does (EInOutError 23).
   void OpenBytes(std::string_view bytes, size_t failing_read = 0);
+  // Whether a read may wait for input for ever (a pipe, a terminal); never
+  // for bytes handed over or a regular file.
+  bool ReadsMayWait() const { return file_ != platform::kNoFile && !platform::ReadsComeBack(file_); }
   // Raises EInOutError when the system reports a failed close.
   void Close();
 
