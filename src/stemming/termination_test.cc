@@ -88,6 +88,7 @@ TEST(TerminationTest, FindsEachKindOfEndlessWord) {
        {{"ing", "#", {"?"}}, {"#", "#", {"k"}}, {"#", "", {"?"}}}},
       {"a cycle behind an earlier rule that takes most words",
        {{"s", "", {"%", "x", "g", "n", "k", "q", "v", "b", "'"}}, {"s", "s", {"?"}}}},
+      {"two rules that grow the word in turn", {{"a", "bc", {"?"}}, {"c", "ca", {"?"}}}},
       {"a cycle of three rules through two lengths",
        {{"ax", "b", {"?"}}, {"b", "c", {"?"}}, {"c", "ax", {"?"}}}},
       {"a cycle whose short words are stop words",

@@ -172,6 +172,15 @@ TEST_F(WorkbenchTest, CheckNamesAnEndlessWordThatTheProgramFailsOn) {
             "Regel 1 (Endung \"ss\"): nie angewandt \x96 jedes Wort, das sie n\xE4hme, nimmt eine "
             "fr\xFChere Regel");
 
+  // It ends, but only after the word has grown past what the search
+  // follows: undecided, with how far it searched.
+  SetRuleSet({{"a", std::string(100, 'b'), "?"}}, "");
+  check = Rules({"check"});
+  EXPECT_EQ(check.exit_code, 3) << check.out;
+  EXPECT_TRUE(Lines(check.out)[1].starts_with(
+      "Endlosigkeit: nicht entschieden \x96 gesucht bis zu Wortformen von 66 Bytes, "))
+      << check.out;
+
   std::filesystem::remove(Path("rules/replace.txt"));
   check = Rules({"check"});
   EXPECT_EQ(check.exit_code, 4);
