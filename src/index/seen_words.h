@@ -54,16 +54,20 @@ class PaddedWordSet {
   static_assert(kMaxLength <= kWordReadable);
 
   explicit PaddedWordSet(uint64_t seed)
-      : hash_(seed), cache_(kCacheEntries), table_(kInitialTable) {}
+      : hash_(seed), quick_key_(seed ^ 0x6A09E667F3BCC909ull), cache_(kCacheEntries),
+        table_(kInitialTable) {}
 
   // word.size() <= kMaxLength <= kWordReadable, and kWordReadable bytes
   // from its start may be read. Adds word unless it was met before; returns whether it is new.
   bool Insert(std::string_view word) {
     Key key = PaddedKey(word);
-    uint64_t hash = hash_(key.part);
-    Key& cached = cache_[(hash >> 32) & (kCacheEntries - 1)];
+    // The cache is placed by a shorter hash: most words are found there,
+    // and only a miss pays for the whole one. (Words that share a cache
+    // entry only miss more often.)
+    Key& cached = cache_[QuickHash(key) & (kCacheEntries - 1)];
     if (Same(cached, key)) return false;
     cached = key;  // The most recent word of its cache entry.
+    uint64_t hash = hash_(key.part);
     Key* slot = Probe(key, hash);
     if (slot == nullptr) {
       if (!overflow_.insert(key).second) return false;
@@ -89,6 +93,18 @@ class PaddedWordSet {
   struct KeyLess {
     bool operator()(const Key& a, const Key& b) const { return std::memcmp(&a, &b, sizeof(Key)) < 0; }
   };
+
+  // One keyed multiply per block, folded: enough to spread words over the
+  // cache, not to place them in the table.
+  uint64_t QuickHash(const Key& key) const {
+    uint64_t h = 0;
+    for (size_t b = 0; b < kBlocks; ++b) {
+      uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(key.part[b]));
+      uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key.part[b], key.part[b])));
+      h = FoldedProduct(lo ^ quick_key_.a ^ h, hi ^ quick_key_.b);
+    }
+    return h >> 20;
+  }
 
   static Key PaddedKey(std::string_view word) {
     const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -141,6 +157,7 @@ class PaddedWordSet {
   }
 
   Hash hash_;
+  HashKey quick_key_;  // Of QuickHash.
   std::vector<Key> cache_;
   std::vector<Key> table_;
   std::set<Key, KeyLess> overflow_;
