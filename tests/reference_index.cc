@@ -68,6 +68,9 @@ std::string ProgramIndex(std::string_view text, const RuleSet& rules, Loop loop,
       case Loop::kChosen: MainLoop(run); break;
       case Loop::kSequential: SequentialMainLoop(run); break;
       case Loop::kPipelined: PipelinedMainLoop(run); break;
+      case Loop::kSplit:  // Cut in the middle, whatever the size.
+        if (!SplitMainLoop(run, text.size() / 2)) SequentialMainLoop(run);
+        break;
     }
     return run.IndexList.Text();
   });

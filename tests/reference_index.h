@@ -36,7 +36,7 @@ std::string ReferenceIndex(std::string_view text, const RuleSet& rules, Reading 
 
 // The same by the program's main loop and index list; by default the loop
 // the program chooses, reading through its own buffer size.
-enum class Loop { kChosen, kSequential, kPipelined };
+enum class Loop { kChosen, kSequential, kPipelined, kSplit };
 std::string ProgramIndex(std::string_view text, const RuleSet& rules, Loop loop = Loop::kChosen,
                          Reading reading = {BufferedInput::kDefaultBufferSize, 0});
 

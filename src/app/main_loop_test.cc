@@ -48,10 +48,10 @@ RuleSet RandomRules(Random& random) {
   return rules;
 }
 
-// Both loops against the plain algorithms, on texts through small buffers
+// Every loop against the plain algorithms, on texts through small buffers
 // (words across buffers, the end mark anywhere), with and without a read
 // that fails: words read before it may fail first, none after it counts.
-TEST(MainLoopTest, BothLoopsGiveWhatThePlainAlgorithmsGive) {
+TEST(MainLoopTest, EveryLoopGivesWhatThePlainAlgorithmsGive) {
   Random random(4711);
   int endless = 0, read_failures = 0;
   for (int round = 0; round < 400; ++round) {
@@ -59,9 +59,11 @@ TEST(MainLoopTest, BothLoopsGiveWhatThePlainAlgorithmsGive) {
     std::string text = random.From("aAeEnNsStTyYxz'  .\n\x1A\xE4", 400);
     testing::Reading reading{1 + random.Below(40), random.Below(3) == 0 ? 1 + random.Below(30) : 0};
     std::string plain = testing::ReferenceIndex(text, rules, reading);
-    for (testing::Loop loop : {testing::Loop::kSequential, testing::Loop::kPipelined}) {
+    for (testing::Loop loop :
+         {testing::Loop::kSequential, testing::Loop::kPipelined, testing::Loop::kSplit}) {
       ASSERT_EQ(testing::ProgramIndex(text, rules, loop, reading), plain)
-          << "round " << round << (loop == testing::Loop::kPipelined ? ", pipelined" : "")
+          << "round " << round
+          << (loop == testing::Loop::kPipelined ? ", pipelined" : loop == testing::Loop::kSplit ? ", split" : "")
           << ", buffer " << reading.buffer_size << ", failing read " << reading.failing_read
           << ", text " << ::testing::PrintToString(text);
     }

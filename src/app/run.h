@@ -47,6 +47,17 @@ void SequentialMainLoop(Run& run);
 // the one on one thread: the same index, the same failure first.
 void PipelinedMainLoop(Run& run);
 
+// The main loop on two threads over two stretches of the input, cut at the
+// first byte no word holds from byte `at` on (split_loop.cc): this thread
+// indexes the first while another finds the words of the second, which
+// then come here in their order if the first did not end the input. The
+// outcome is that of one thread. False, with nothing read, where no such
+// cut or no thread is to be had.
+bool SplitMainLoop(Run& run, uint64_t at);
+
+// Inputs from this size on are split (regular files whose reads come back).
+constexpr uint64_t kSplitFrom = uint64_t{64} << 20;
+
 // The road of one word that has not been seen before: the stop-word test,
 // the suffix rules, and the stem into the index. A word seen before needs
 // none of it: its road depends on its bytes alone, and its stem is in the

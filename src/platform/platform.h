@@ -49,6 +49,11 @@ int OpenForReading(const std::string& name, FileHandle* file);
 // pipe counts as that end.
 int ReadBytes(FileHandle file, char* buffer, size_t capacity, size_t* got);
 
+// Reads up to `capacity` bytes from `offset` on: for a second reader of a
+// regular file on another thread. (POSIX leaves the file's position as it
+// is; Windows moves it, but there the main loop runs on one thread.)
+int ReadBytesAt(FileHandle file, uint64_t offset, char* buffer, size_t capacity, size_t* got);
+
 // The size of an open file in bytes (0 for pipes and devices).
 int FileSize(FileHandle file, uint64_t* size);
 

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <linux/openat2.h>
+#include <malloc.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -198,6 +199,9 @@ int WindowsErrorCode(int error, const char* path) {
 }
 
 void InitProcess(const char* argv0) {
+  // One heap for all threads: memory the main loop's other threads free is
+  // used again by this one, instead of staying in a heap of their own.
+  mallopt(M_ARENA_MAX, 1);
   // A closed standard stream is taken by one end of a socket pair whose
   // other end is closed: no file the program opens can become descriptor
   // 0-2, writes to it fail and reads find its end, and opening a name that
@@ -282,6 +286,23 @@ int ReadBytes(FileHandle file, char* buffer, size_t capacity, size_t* got) {
     if (errno == EINTR) continue;
     *got = 0;
     if (errno == EPIPE) return 0;
+    return WindowsErrorCode(errno, nullptr);
+  }
+}
+
+int ReadBytesAt(FileHandle file, uint64_t offset, char* buffer, size_t capacity, size_t* got) {
+  int fd = static_cast<int>(file);
+  for (;;) {
+    size_t count = capacity;
+    ssize_t n = InjectedFailure(faults::Operation::kRead, fd, &count)
+                    ? -1
+                    : pread(fd, buffer, count, static_cast<off_t>(offset));
+    if (n >= 0) {
+      *got = static_cast<size_t>(n);
+      return 0;
+    }
+    if (errno == EINTR) continue;
+    *got = 0;
     return WindowsErrorCode(errno, nullptr);
   }
 }

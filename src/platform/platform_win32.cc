@@ -263,6 +263,26 @@ int ReadBytes(FileHandle file, char* buffer, size_t capacity, size_t* got) {
   return 0;
 }
 
+int ReadBytesAt(FileHandle file, uint64_t offset, char* buffer, size_t capacity, size_t* got) {
+  DWORD count = static_cast<DWORD>(capacity > 0x40000000 ? 0x40000000 : capacity);
+  DWORD error;
+  *got = 0;
+  if (Faulty(Operation::kRead, AsHandle(file), &error)) {
+    if (error != 0) return static_cast<int>(error);
+    count = count > 1 ? count / 2 : count;
+  }
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  if (!::ReadFile(AsHandle(file), buffer, count, &read, &at)) {
+    DWORD code = GetLastError();
+    return code == ERROR_HANDLE_EOF ? 0 : static_cast<int>(code);
+  }
+  *got = read;
+  return 0;
+}
+
 int FileSize(FileHandle file, uint64_t* size) {
   *size = 0;
   if (GetFileType(AsHandle(file)) != FILE_TYPE_DISK) return 0;

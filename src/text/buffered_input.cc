@@ -10,13 +10,18 @@ namespace {
 
 constexpr int kDataError = 23;  // ERROR_CRC: the data of a damaged disk.
 
+bool WordByte(char c) {
+  unsigned char lower = static_cast<unsigned char>(c) | 0x20;
+  return (lower >= 'a' && lower <= 'z') || c == '\'';
+}
+
 }  // namespace
 
 BufferedInput::BufferedInput(size_t buffer_size)
     : buffer_(buffer_size + kPadding), capacity_(buffer_size) {}
 
 BufferedInput::~BufferedInput() {
-  if (file_ != platform::kNoFile) platform::CloseFile(file_);
+  if (file_ != platform::kNoFile && owns_file_) platform::CloseFile(file_);
 }
 
 void BufferedInput::Open(const std::string& name) {
@@ -28,13 +33,62 @@ void BufferedInput::Open(const std::string& name) {
 
 void BufferedInput::OpenBytes(std::string_view bytes, size_t failing_read) {
   bytes_ = bytes;
-  failing_read_ = failing_read;
+  // The nth read starts at byte (n - 1) * capacity, or at the end for the
+  // read that finds the end behind a shorter one.
+  fail_at_ = UINT64_MAX;
+  if (failing_read > 0) {
+    uint64_t full_reads = (bytes.size() + capacity_ - 1) / capacity_;
+    uint64_t before = failing_read - 1;
+    if (before * capacity_ <= bytes.size()) {
+      fail_at_ = before * capacity_;
+    } else if (before == full_reads) {
+      fail_at_ = bytes.size();
+    }
+  }
+  position_ = length_ = 0;
+  offset_ = 0;
+  at_end_ = false;
+}
+
+void BufferedInput::OpenTail(const BufferedInput& source, uint64_t from) {
+  file_ = source.file_;
+  owns_file_ = false;
+  positional_ = true;
+  bytes_ = source.bytes_;
+  fail_at_ = source.fail_at_;
+  offset_ = from;
   position_ = length_ = 0;
   at_end_ = false;
 }
 
+uint64_t BufferedInput::RegularSize() const {
+  if (file_ == platform::kNoFile) return bytes_.size();
+  uint64_t size = 0;
+  if (!platform::ReadsComeBack(file_) || platform::FileSize(file_, &size) != 0) return 0;
+  return size;
+}
+
+bool BufferedInput::FindSeparator(uint64_t from, uint64_t* at) const {
+  std::vector<char> probe(64 * 1024);
+  size_t got = 0;
+  if (file_ == platform::kNoFile) {
+    if (from >= bytes_.size() || from >= fail_at_) return false;
+    got = std::min<uint64_t>({probe.size(), bytes_.size() - from, fail_at_ - from});
+    std::memcpy(probe.data(), bytes_.data() + from, got);
+  } else if (platform::ReadBytesAt(file_, from, probe.data(), probe.size(), &got) != 0) {
+    return false;
+  }
+  for (size_t i = 0; i < got; ++i) {
+    if (!WordByte(probe[i])) {
+      *at = from + i;
+      return true;
+    }
+  }
+  return false;
+}
+
 void BufferedInput::Close() {
-  if (file_ == platform::kNoFile) return;  // Bytes, or closed already.
+  if (file_ == platform::kNoFile || !owns_file_) return;  // Bytes, closed already, or not ours.
   platform::FileHandle file = file_;
   file_ = platform::kNoFile;
   int error = platform::CloseFile(file);
@@ -43,15 +97,20 @@ void BufferedInput::Close() {
 
 void BufferedInput::Refill() {
   size_t got = 0;
-  if (file_ == platform::kNoFile) {
-    if (failing_read_ > 0 && --failing_read_ == 0) Raise<EInOutError>(kDataError);
-    got = std::min(capacity_, bytes_.size());
-    std::memcpy(buffer_.data(), bytes_.data(), got);
-    bytes_.remove_prefix(got);
+  size_t want = static_cast<size_t>(std::min<uint64_t>(capacity_, limit_ - std::min(limit_, offset_)));
+  if (want == 0) {
+    // The limit: the end, without a read.
+  } else if (file_ == platform::kNoFile) {
+    if (offset_ >= fail_at_) Raise<EInOutError>(kDataError);
+    uint64_t left = bytes_.size() - std::min<uint64_t>(bytes_.size(), offset_);
+    got = static_cast<size_t>(std::min<uint64_t>({want, left, fail_at_ - offset_}));
+    std::memcpy(buffer_.data(), bytes_.data() + offset_, got);
   } else {
-    int error = platform::ReadBytes(file_, buffer_.data(), capacity_, &got);
+    int error = positional_ ? platform::ReadBytesAt(file_, offset_, buffer_.data(), want, &got)
+                            : platform::ReadBytes(file_, buffer_.data(), want, &got);
     if (error != 0) Raise<EInOutError>(error);
   }
+  offset_ += got;
   position_ = 0;
   length_ = got;
   if (got == 0) at_end_ = true;

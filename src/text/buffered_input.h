@@ -4,6 +4,7 @@
 #define WORTREG_TEXT_BUFFERED_INPUT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,24 @@ class BufferedInput {
   // Whether a read may wait for input for ever (a pipe, a terminal); never
   // for bytes handed over or a regular file.
   bool ReadsMayWait() const { return file_ != platform::kNoFile && !platform::ReadsComeBack(file_); }
+  size_t Capacity() const { return capacity_; }
+  // The size of a regular file or of the bytes read; 0 for pipes, devices
+  // and terminals, whose reads may not come back.
+  uint64_t RegularSize() const;
+  // Makes this a second reader of `source`'s file or bytes, from byte
+  // `from` to the end, reading at its own offsets (the file stays
+  // `source`'s, who closes it). A failing read of `source`'s bytes fails
+  // here when this reader reaches the bytes it would have read.
+  void OpenTail(const BufferedInput& source, uint64_t from);
+  // Reads end at byte `end`, as if the input ended there.
+  void LimitTo(uint64_t end) { limit_ = end; }
+  // Where, from byte `from` on, the first byte stands that no word holds
+  // (not a letter, not an apostrophe), looked for in one read of at most
+  // 64 KiB that changes nothing; false where there is none or the read
+  // fails.
+  bool FindSeparator(uint64_t from, uint64_t* at) const;
+  // Whether the end mark 0x1A ended the input.
+  bool EndMarked() const { return end_marked_; }
   // Raises EInOutError when the system reports a failed close.
   void Close();
 
@@ -58,6 +77,7 @@ class BufferedInput {
   // the end stays, even if the file grows.
   void MarkEnd() {
     at_end_ = true;
+    end_marked_ = true;
     position_ = length_;
   }
 
@@ -69,9 +89,14 @@ class BufferedInput {
   size_t position_ = 0;  // Next unread byte in buffer_.
   size_t length_ = 0;    // Bytes of buffer_ that hold file content.
   bool at_end_ = false;
+  bool end_marked_ = false;
   platform::FileHandle file_ = platform::kNoFile;
-  std::string_view bytes_;  // Not yet read, after OpenBytes.
-  size_t failing_read_ = 0;  // After OpenBytes: counts down to the failing read.
+  bool owns_file_ = true;    // Closed here; not by a second reader.
+  bool positional_ = false;  // Reads at offset_ (a second reader).
+  uint64_t offset_ = 0;      // Of the next read in the file or bytes.
+  uint64_t limit_ = UINT64_MAX;
+  std::string_view bytes_;   // After OpenBytes: all of them.
+  uint64_t fail_at_ = UINT64_MAX;  // After OpenBytes: a read from here on fails.
 };
 
 }  // namespace wortreg

@@ -76,6 +76,30 @@ TEST_F(LimitsTest, AWordOfAHundredMegabytes) {
 #endif
 }
 
+// A file large enough for the loop that cuts it in two gives the index of
+// one stream: words met first in the second half, a case twin whose first
+// comes in the first half (nax -> nas after naz -> naS), and an end mark in
+// the first half that leaves the second out.
+TEST_F(LimitsTest, ALargeFileCutInTwoGivesTheIndexOfOneStream) {
+  SetRules({{"end.txt", "x\r\nz\r\n"}, {"replace.txt", "s\r\nS\r\n"}, {"prereq0.txt", "?\r\n"},
+            {"prereq1.txt", "?\r\n"}});
+  std::string half;
+  for (int i = 0; half.size() < (40u << 20); ++i) half += "the " + std::to_string(i % 977) + "cat's naz, ";
+  struct Case {
+    std::string middle;
+    std::string index;
+  } cases[] = {
+      {" first ", "cat's\r\nfirst\r\nlate\r\nnaS\r\nsecond\r\ntail\r\nthe\r\n"},
+      {" first \x1A ", "cat's\r\nfirst\r\nnaS\r\nthe\r\n"},
+  };
+  for (const Case& c : cases) {
+    Write("in.txt", half + c.middle + half + " second nax Late tail");
+    Outcome outcome = Run({"in.txt", "out.ndx"}, {.timeout_seconds = 120});
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.out;
+    EXPECT_EQ(Read("out.ndx"), c.index);
+  }
+}
+
 TEST_F(LimitsTest, OnlySeparatorsAndEveryByteValue) {
   std::string separators;
   for (int i = 0; i < 100000; ++i) separators += "0-9 .,;\t\r\n\x80\xFF\"";

@@ -1,0 +1,102 @@
+// The main loop on two threads for a large regular file. The file is cut
+// in two stretches at a byte no word holds, so that no word is cut. This
+// thread runs the loop of one thread over the first stretch, reading the
+// file as that loop does, while another reads the second stretch at its
+// own offsets and keeps, in order, the words it meets for the first time
+// there. Then, unless the first stretch ended at the end mark, those words
+// take their road here in their order, those met in the first stretch
+// left out: the words reach IndexNewWord in the order of the text, and a
+// failure of the second stretch comes after every word before it, as on
+// one thread. Unlike the pipelined loop, no word but a new one is copied
+// from thread to thread.
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/run.h"
+#include "index/seen_words.h"
+#include "platform/platform.h"
+#include "text/word_scanner.h"
+
+namespace wortreg {
+namespace {
+
+// Thrown in the second thread when the first has failed.
+struct GivenUp {};
+
+// The words of the second stretch not met before in it, in order, end to
+// end; and the failure that ended it.
+struct StretchWords {
+  std::string bytes;
+  std::vector<uint32_t> lengths;
+  std::exception_ptr failure;
+};
+
+void ScanStretch(BufferedInput& input, StretchWords& out, const std::atomic<bool>& given_up) {
+  try {
+    SeenWords seen(platform::RandomSeed());
+    ScanWords(input, [&](WordBatch words) {
+      if (given_up.load(std::memory_order_relaxed)) throw GivenUp();
+      for (std::string_view word : words) {
+        if (!seen.Insert(word)) continue;
+        out.lengths.push_back(static_cast<uint32_t>(word.size()));
+        out.bytes.append(word);
+      }
+    });
+  } catch (const GivenUp&) {
+  } catch (...) {
+    out.failure = std::current_exception();
+  }
+}
+
+}  // namespace
+
+bool SplitMainLoop(Run& run, uint64_t at) {
+  uint64_t cut;
+  if (!run.InputText.FindSeparator(at, &cut)) return false;
+  BufferedInput second(run.InputText.Capacity());
+  second.OpenTail(run.InputText, cut);
+  StretchWords found;
+  std::atomic<bool> given_up{false};
+  std::thread other;
+  try {
+    other = std::thread([&] { ScanStretch(second, found, given_up); });
+  } catch (const std::system_error&) {
+    return false;  // Nothing read yet.
+  }
+  run.InputText.LimitTo(cut);
+  SeenWords seen(platform::RandomSeed());
+  try {
+    ScanWords(run.InputText, [&](WordBatch words) {
+      for (std::string_view word : words) {
+        if (seen.Insert(word)) IndexNewWord(run, word);
+      }
+    });
+  } catch (...) {
+    given_up = true;
+    other.join();
+    throw;
+  }
+  other.join();
+  if (run.InputText.EndMarked()) return true;  // Nothing behind the mark counts.
+  // Each word from a copy with the readable bytes the word sets want
+  // behind it.
+  std::string padded;
+  size_t offset = 0;
+  for (uint32_t length : found.lengths) {
+    padded.assign(found.bytes, offset, length);
+    padded.append(kWordReadable, '\0');
+    std::string_view word(padded.data(), length);
+    if (seen.Insert(word)) IndexNewWord(run, word);
+    offset += length;
+  }
+  if (found.failure) std::rethrow_exception(found.failure);
+  return true;
+}
+
+}  // namespace wortreg
