@@ -63,14 +63,16 @@ bool SplitMainLoop(Run& run, uint64_t at) {
   second.OpenTail(run.InputText, cut);
   StretchWords found;
   std::atomic<bool> given_up{false};
+  SeenWords seen(platform::RandomSeed());
+  run.InputText.LimitTo(cut);
   std::thread other;
   try {
     other = std::thread([&] { ScanStretch(second, found, given_up); });
   } catch (const std::system_error&) {
+    run.InputText.LimitTo(UINT64_MAX);
     return false;  // Nothing read yet.
   }
-  run.InputText.LimitTo(cut);
-  SeenWords seen(platform::RandomSeed());
+  // From here on nothing leaves without waiting for the other thread.
   try {
     ScanWords(run.InputText, [&](WordBatch words) {
       for (std::string_view word : words) {
