@@ -9,20 +9,6 @@
 #include "support/failures.h"
 #include "support/line_split.h"
 
-namespace {
-
-bool StemFails(const wortreg::RuleSet& rules, const std::string& word) {
-  std::string stem = word;
-  try {
-    wortreg::StemWord(rules, stem);
-    return false;
-  } catch (const wortreg::Exception&) {
-    return true;
-  }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   wortreg::RuleTable table;
@@ -49,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.max_length = 40;
   wortreg::TerminationReport report = wortreg::AnalyseTermination(rules, limits);
   if (report.verdict == wortreg::TerminationReport::Verdict::kEndless &&
-      !StemFails(rules, report.endless_word)) {
+      !wortreg::StrippingIsEndless(rules, report.endless_word)) {
     std::abort();
   }
   return 0;

@@ -52,4 +52,14 @@ void StemWord(const RuleSet& rules, std::string& word) {
   StemWord(rules, as_read, word);
 }
 
+bool StrippingIsEndless(const RuleSet& rules, std::string_view word) {
+  std::string stem(word);
+  try {
+    StemWord(rules, word, stem);
+    return false;
+  } catch (const Exception&) {
+    return true;
+  }
+}
+
 }  // namespace wortreg

@@ -33,6 +33,9 @@ void StemWord(const RuleSet& rules, std::string_view as_read, std::string& word)
 // The same for a word that is its own form as read.
 void StemWord(const RuleSet& rules, std::string& word);
 
+// Whether StemWord fails on `word`: its stripping never ends.
+bool StrippingIsEndless(const RuleSet& rules, std::string_view word);
+
 }  // namespace wortreg
 
 #endif  // WORTREG_STEMMING_STEM_WORD_H_

@@ -391,16 +391,13 @@ bool Search::RepeatsHead(const Form& next, ptrdiff_t lowest) const {
 
 bool Search::TryWitness(const std::string& word) {
   if (rules_.IgnoreList.Contains(word)) return false;  // Never stripped.
-  std::string stem = word;
-  try {
-    StemWord(rules_, stem);
-  } catch (const Exception&) {
-    report_.verdict = TerminationReport::Verdict::kEndless;
-    report_.endless_word = word;
-    return true;
+  if (!StrippingIsEndless(rules_, word)) {
+    unverified_ = true;
+    return false;
   }
-  unverified_ = true;
-  return false;
+  report_.verdict = TerminationReport::Verdict::kEndless;
+  report_.endless_word = word;
+  return true;
 }
 
 // A word of the frame's words: each byte the first of its set that is a

@@ -21,16 +21,6 @@ RuleSet Set(std::vector<Rule> rules, std::vector<std::string> stop_words = {}) {
   return set;
 }
 
-bool StemFails(const RuleSet& rules, const std::string& word) {
-  std::string stem = word;
-  try {
-    StemWord(rules, stem);
-    return false;
-  } catch (const Exception&) {
-    return true;
-  }
-}
-
 // Every word the reader can give over `alphabet` (letters and ') of up to
 // `longest` bytes, a letter first; the first on which the stripping fails.
 std::string BruteForceEndless(const RuleSet& rules, const std::string& alphabet, size_t longest) {
@@ -41,7 +31,7 @@ std::string BruteForceEndless(const RuleSet& rules, const std::string& alphabet,
       for (char c : alphabet) {
         if (word.empty() && c == '\'') continue;
         std::string next = word + c;
-        if (!rules.IgnoreList.Contains(next) && StemFails(rules, next)) return next;
+        if (!rules.IgnoreList.Contains(next) && StrippingIsEndless(rules, next)) return next;
         longer.push_back(next);
       }
     }
@@ -66,7 +56,7 @@ void ExpectVerdict(const RuleSet& rules, Verdict expected, const char* what) {
   if (report.verdict == Verdict::kEndless) {
     EXPECT_TRUE(IsReaderWord(report.endless_word)) << what << ": " << report.endless_word;
     EXPECT_FALSE(rules.IgnoreList.Contains(report.endless_word)) << what;
-    EXPECT_TRUE(StemFails(rules, report.endless_word)) << what << ": " << report.endless_word;
+    EXPECT_TRUE(StrippingIsEndless(rules, report.endless_word)) << what << ": " << report.endless_word;
   }
   std::string brute = BruteForceEndless(rules, "abegiknqsvxy'", 4);
   EXPECT_EQ(brute.empty(), expected != Verdict::kEndless) << what << ": brute force " << brute;
@@ -157,7 +147,7 @@ TEST(TerminationTest, AgreesWithBruteForceOnRandomRuleSets) {
       EXPECT_NE(report.verdict, Verdict::kEnds) << description << " brute force: " << brute;
     }
     if (report.verdict == Verdict::kEndless) {
-      EXPECT_TRUE(StemFails(set, report.endless_word)) << description << " " << report.endless_word;
+      EXPECT_TRUE(StrippingIsEndless(set, report.endless_word)) << description << " " << report.endless_word;
     }
     if (!report.grows) {
       EXPECT_NE(report.verdict, Verdict::kUndecided) << description;

@@ -24,17 +24,6 @@ std::string Quoted(std::string_view field) {
   return quoted;
 }
 
-// Whether the program fails on the word: its passes never end.
-bool Endless(const RuleSet& rules, const std::string& word) {
-  std::string stem = word;
-  try {
-    StemWord(rules, stem);
-    return false;
-  } catch (const Exception&) {
-    return true;
-  }
-}
-
 // One pass: the rule and the pattern that apply to `word`, then the word
 // after it; false when none applies.
 bool Pass(const RuleSet& rules, std::string& word, size_t* rule, size_t* pattern) {
@@ -53,7 +42,7 @@ void TraceWord(const RuleSet& rules, const std::string& word, Output& out, bool*
     return;
   }
   out.Line(word);
-  bool never_ends = Endless(rules, word);
+  bool never_ends = StrippingIsEndless(rules, word);
   std::string form = word;
   // Of an endless stripping, the forms met and the pass each stood before.
   std::unordered_map<std::string, size_t> met = {{word, 1}};
@@ -96,7 +85,7 @@ bool CountWord(const RuleSet& rules, const std::string& word, RuleCounts& counts
     ++counts.stop_words;
     return true;
   }
-  if (Endless(rules, word)) return false;
+  if (StrippingIsEndless(rules, word)) return false;
   std::string form = word;
   size_t rule, pattern, passes = 0;
   while (Pass(rules, form, &rule, &pattern)) {
