@@ -20,13 +20,6 @@ std::array<bool, 256> PossibleBytes(const RuleSet& rules) {
   return possible;
 }
 
-std::string Quoted(std::string_view field) {
-  std::string quoted(1, '"');
-  quoted += WrittenField(field);
-  quoted += '"';
-  return quoted;
-}
-
 std::string RuleName(const RuleSet& rules, size_t i) {
   return "Regel " + std::to_string(i) + " (Endung " + Quoted(rules.Rules[i].ending) + ")";
 }

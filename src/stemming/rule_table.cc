@@ -268,6 +268,13 @@ std::string WrittenField(std::string_view field) {
   return out;
 }
 
+std::string Quoted(std::string_view field) {
+  std::string quoted(1, '"');
+  quoted += WrittenField(field);
+  quoted += '"';
+  return quoted;
+}
+
 bool IsRuleFileName(std::string_view file) {
   if (file == "end.txt" || file == "replace.txt" || file == "ignore.txt") return true;
   if (!file.starts_with("prereq") || !file.ends_with(".txt")) return false;

@@ -59,6 +59,8 @@ std::vector<std::pair<std::string, std::string>> RuleFiles(const RuleTable& tabl
 // A field as the table writes it, in code page 1252: for messages that show
 // an ending, a pattern or a word whatever bytes it holds.
 std::string WrittenField(std::string_view field);
+// The same between double quotes.
+std::string Quoted(std::string_view field);
 
 // Whether `file` is one of the names a rule directory's rule set uses:
 // end.txt, replace.txt, ignore.txt or prereq<N>.txt.

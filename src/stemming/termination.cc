@@ -8,7 +8,6 @@
 
 #include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
-#include "support/failures.h"
 
 namespace wortreg {
 namespace {

@@ -17,13 +17,6 @@ namespace {
 // Passes shown of a word whose stripping never ends.
 constexpr size_t kShownPasses = 50;
 
-std::string Quoted(std::string_view field) {
-  std::string quoted(1, '"');
-  quoted += WrittenField(field);
-  quoted += '"';
-  return quoted;
-}
-
 // One pass: the rule and the pattern that apply to `word`, then the word
 // after it; false when none applies.
 bool Pass(const RuleSet& rules, std::string& word, size_t* rule, size_t* pattern) {
