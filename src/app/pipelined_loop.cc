@@ -141,10 +141,8 @@ void FindNew(Channel<Chunk>& in, Channel<Fresh>& out) {
     if (!chunk) return;
     auto fresh = std::make_shared<NewWords>();
     try {
-      for (std::string_view word : (*chunk)->words) {
-        if (seen.Insert(word)) fresh->words.push_back(word);
-      }
-    } catch (...) {  // Out of memory: the words before it still count.
+      seen.InsertBatch((*chunk)->words, [&](std::string_view word) { fresh->words.push_back(word); });
+    } catch (...) {  // Out of memory: the new words found before it still count.
       auto failed = std::make_shared<WordChunk>();
       failed->last = true;
       failed->failure = std::current_exception();

@@ -42,9 +42,7 @@ void MainLoop(Run& run) {
 void SequentialMainLoop(Run& run) {
   SeenWords seen(platform::RandomSeed());
   ScanWords(run.InputText, [&](WordBatch words) {
-    for (std::string_view word : words) {
-      if (seen.Insert(word)) IndexNewWord(run, word);
-    }
+    seen.InsertBatch(words, [&](std::string_view word) { IndexNewWord(run, word); });
   });
 }
 

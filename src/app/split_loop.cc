@@ -9,6 +9,7 @@
 // failure of the second stretch comes after every word before it, as on
 // one thread. Unlike the pipelined loop, no word but a new one is copied
 // from thread to thread.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -26,6 +27,9 @@
 namespace wortreg {
 namespace {
 
+// How many of the second stretch's words are looked up at a time.
+constexpr size_t kMergeBatch = 4096;
+
 // Thrown in the second thread when the first has failed.
 struct GivenUp {};
 
@@ -42,11 +46,10 @@ void ScanStretch(BufferedInput& input, StretchWords& out, const std::atomic<bool
     SeenWords seen(platform::RandomSeed());
     ScanWords(input, [&](WordBatch words) {
       if (given_up.load(std::memory_order_relaxed)) throw GivenUp();
-      for (std::string_view word : words) {
-        if (!seen.Insert(word)) continue;
+      seen.InsertBatch(words, [&](std::string_view word) {
         out.lengths.push_back(static_cast<uint32_t>(word.size()));
         out.bytes.append(word);
-      }
+      });
     });
   } catch (const GivenUp&) {
   } catch (...) {
@@ -75,9 +78,7 @@ bool SplitMainLoop(Run& run, uint64_t at) {
   // From here on nothing leaves without waiting for the other thread.
   try {
     ScanWords(run.InputText, [&](WordBatch words) {
-      for (std::string_view word : words) {
-        if (seen.Insert(word)) IndexNewWord(run, word);
-      }
+      seen.InsertBatch(words, [&](std::string_view word) { IndexNewWord(run, word); });
     });
   } catch (...) {
     given_up = true;
@@ -86,16 +87,18 @@ bool SplitMainLoop(Run& run, uint64_t at) {
   }
   other.join();
   if (run.InputText.EndMarked()) return true;  // Nothing behind the mark counts.
-  // Each word from a copy with the readable bytes the word sets want
-  // behind it.
-  std::string padded;
+  // The words end to end, with the readable bytes the word sets want
+  // behind the last, in batches.
+  found.bytes.append(kWordReadable, '\0');
+  std::vector<std::string_view> batch;
   size_t offset = 0;
-  for (uint32_t length : found.lengths) {
-    padded.assign(found.bytes, offset, length);
-    padded.append(kWordReadable, '\0');
-    std::string_view word(padded.data(), length);
-    if (seen.Insert(word)) IndexNewWord(run, word);
-    offset += length;
+  for (size_t i = 0; i < found.lengths.size(); i += kMergeBatch) {
+    batch.clear();
+    for (size_t j = i; j < std::min(found.lengths.size(), i + kMergeBatch); ++j) {
+      batch.emplace_back(found.bytes.data() + offset, found.lengths[j]);
+      offset += found.lengths[j];
+    }
+    seen.InsertBatch(batch, [&](std::string_view word) { IndexNewWord(run, word); });
   }
   if (found.failure) std::rethrow_exception(found.failure);
   return true;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "index/keyed_hash.h"
+#include "support/large_allocator.h"
 
 namespace wortreg {
 
@@ -108,9 +109,9 @@ class BasicByteSet {
 
   // Doubles the table; keys of the overflow set move in where they fit.
   void Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
+    LargeVector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
-    std::string old_arena;
+    LargeString old_arena;
     old_arena.swap(arena_);
     std::set<std::string, std::less<>> old_overflow;
     old_overflow.swap(overflow_);
@@ -135,8 +136,8 @@ class BasicByteSet {
   }
 
   Hash hash_;
-  std::vector<Slot> slots_;
-  std::string arena_;
+  LargeVector<Slot> slots_;
+  LargeString arena_;
   std::set<std::string, std::less<>> overflow_;
   size_t count_ = 0;
 };

@@ -11,7 +11,11 @@ void TIndexList::Add(std::string_view stem) {
     return;
   }
   if (!foldings_.Insert(collator_->CaseFolding(stem, scratch_))) return;
-  if (collator_->HasSortKeys()) collator_->AppendSortKey(stem, keys_);
+  if (collator_->HasSortKeys()) {
+    key_.clear();
+    collator_->AppendSortKey(stem, key_);
+    keys_.append(key_);
+  }
   entries_.push_back({bytes_.size(), stem.size(), keys_.size()});
   bytes_.append(stem);
 }
@@ -31,7 +35,7 @@ void TIndexList::AddLong(std::string_view stem) {
 // order added), the first. keys[i] is entry i's sort key, or empty where it
 // has none and the collator decides.
 std::vector<size_t> TIndexList::FirstOfEqual(const std::vector<size_t>& sorted,
-                                             const std::vector<std::string_view>& keys) const {
+                                             std::span<const std::string_view> keys) const {
   auto equal = [&](size_t a, size_t b) {
     if (!keys.empty() && !keys[a].empty() && !keys[b].empty()) return keys[a] == keys[b];
     return collator_->Compare(At(a), At(b)) == 0;
@@ -65,8 +69,8 @@ std::vector<size_t> TIndexList::Order() const {
     uint64_t prefix;
     size_t entry;
   };
-  std::vector<std::string_view> keys(entries_.size());
-  std::vector<Sortable> sortable(entries_.size());
+  std::vector<std::string_view, LargeAllocator<std::string_view>> keys(entries_.size());
+  LargeVector<Sortable> sortable(entries_.size());
   for (size_t i = 0, start = 0; i < entries_.size(); start = entries_[i++].key_end) {
     keys[i] = std::string_view(keys_.data() + start, entries_[i].key_end - start);
     uint64_t prefix = 0;

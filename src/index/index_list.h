@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "index/byte_set.h"
 #include "platform/locale_compare.h"
 #include "platform/platform.h"
+#include "support/large_allocator.h"
 
 namespace wortreg {
 
@@ -54,7 +56,7 @@ class TIndexList {
   std::vector<size_t> Order() const;  // Entry numbers in ascending order.
   std::vector<size_t> OrderByCompare() const;
   std::vector<size_t> FirstOfEqual(const std::vector<size_t>& sorted,
-                                   const std::vector<std::string_view>& keys) const;
+                                   std::span<const std::string_view> keys) const;
   std::string_view At(size_t i) const {
     return std::string_view(bytes_.data() + entries_[i].offset, entries_[i].length);
   }
@@ -70,11 +72,12 @@ class TIndexList {
   };
   std::set<size_t, LongLess> long_entries_{LongLess{this}};  // The longer ones.
   std::string scratch_;
-  std::string bytes_;
+  std::string key_;  // The sort key being made.
+  LargeString bytes_;
   // The entries' sort keys, made as they come (a long entry has none), so
   // that ordering them at the end only sorts.
-  std::string keys_;
-  std::vector<Entry> entries_;  // In the order added.
+  LargeString keys_;
+  LargeVector<Entry> entries_;  // In the order added.
 };
 
 }  // namespace wortreg

@@ -19,6 +19,7 @@
 
 #include "index/byte_set.h"
 #include "index/keyed_hash.h"
+#include "support/large_allocator.h"
 #include "text/word_scanner.h"
 
 #ifdef __SSE2__
@@ -60,14 +61,34 @@ class PaddedWordSet {
   // word.size() <= kMaxLength <= kWordReadable, and kWordReadable bytes
   // from its start may be read. Adds word unless it was met before; returns whether it is new.
   bool Insert(std::string_view word) {
+    uint64_t hash;
+    return !Cached(word, &hash) && InsertHashed(word, hash);
+  }
+
+  // The two halves of Insert, so that a caller can ask the cache for many
+  // words and then fetch the table slots of the misses ahead of use.
+  // Cached: whether word is in the cache of recent words, where it is put
+  // if not; then *hash is its hash for the table. A word in the cache was
+  // met before; one that is not may have been.
+  bool Cached(std::string_view word, uint64_t* hash) {
     Key key = PaddedKey(word);
     // The cache is placed by a shorter hash: most words are found there,
     // and only a miss pays for the whole one. (Words that share a cache
     // entry only miss more often.)
     Key& cached = cache_[QuickHash(key) & (kCacheEntries - 1)];
-    if (Same(cached, key)) return false;
+    if (Same(cached, key)) return true;
     cached = key;  // The most recent word of its cache entry.
-    uint64_t hash = hash_(key.part);
+    *hash = hash_(key.part);
+    return false;
+  }
+  // Starts loading the table slots a word of this hash is looked for in.
+  void Prefetch(uint64_t hash) const {
+    __builtin_prefetch(&table_[hash & (table_.size() - 1)]);
+  }
+  // Adds word, of the hash Cached gave, unless it was met before; returns
+  // whether it is new.
+  bool InsertHashed(std::string_view word, uint64_t hash) {
+    Key key = PaddedKey(word);
     Key* slot = Probe(key, hash);
     if (slot == nullptr) {
       if (!overflow_.insert(key).second) return false;
@@ -138,7 +159,7 @@ class PaddedWordSet {
 
   // Doubles the table; keys of the overflow set move in where they fit.
   void Grow() {
-    std::vector<Key> old(table_.size() * 2, Key{});
+    LargeVector<Key> old(table_.size() * 2, Key{});
     old.swap(table_);
     std::set<Key, KeyLess> old_overflow;
     old_overflow.swap(overflow_);
@@ -159,7 +180,7 @@ class PaddedWordSet {
   Hash hash_;
   HashKey quick_key_;  // Of QuickHash.
   std::vector<Key> cache_;
-  std::vector<Key> table_;
+  LargeVector<Key> table_;
   std::set<Key, KeyLess> overflow_;
   size_t count_ = 0;
 };
@@ -188,7 +209,63 @@ class SeenWords {
     return long_words_.Insert(word);
   }
 
+  // Insert for each word of the batch, in order, calling on_new(word) for
+  // each new one, in order. The same outcome as one Insert after another,
+  // but faster on a large vocabulary: first every word is asked of the
+  // caches, then the misses go to the tables, each table slot fetched a
+  // few words ahead, so that the memory waits overlap. (A word found in a
+  // cache was met before: earlier in the text, or earlier in the batch,
+  // where its miss is handled before it.) If on_new throws, the batch ends
+  // there.
+  template <class OnNew>
+  void InsertBatch(WordBatch words, OnNew&& on_new) {
+#ifdef __SSE2__
+    misses_.clear();
+    for (size_t i = 0; i < words.size(); ++i) {
+      std::string_view word = words[i];
+      uint64_t hash = 0;
+      if (word.size() <= short_words_.kMaxLength) {
+        if (short_words_.Cached(word, &hash)) continue;
+      } else if (word.size() <= medium_words_.kMaxLength) {
+        if (medium_words_.Cached(word, &hash)) continue;
+      }
+      misses_.push_back({i, hash});
+    }
+    for (size_t m = 0; m < misses_.size(); ++m) {
+      if (m + kAhead < misses_.size()) Prefetch(words[misses_[m + kAhead].word].size(), misses_[m + kAhead].hash);
+      std::string_view word = words[misses_[m].word];
+      if (InsertMiss(word, misses_[m].hash)) on_new(word);
+    }
+#else
+    for (std::string_view word : words) {
+      if (Insert(word)) on_new(word);
+    }
+#endif
+  }
+
  private:
+#ifdef __SSE2__
+  // How many misses ahead a table slot is fetched: enough to cover a trip
+  // to memory, few enough that the fetches do not queue.
+  static constexpr size_t kAhead = 8;
+  struct Miss {
+    size_t word;  // Its number in the batch.
+    uint64_t hash;
+  };
+  void Prefetch(size_t length, uint64_t hash) const {
+    if (length <= short_words_.kMaxLength) {
+      short_words_.Prefetch(hash);
+    } else if (length <= medium_words_.kMaxLength) {
+      medium_words_.Prefetch(hash);
+    }
+  }
+  bool InsertMiss(std::string_view word, uint64_t hash) {
+    if (word.size() <= short_words_.kMaxLength) return short_words_.InsertHashed(word, hash);
+    if (word.size() <= medium_words_.kMaxLength) return medium_words_.InsertHashed(word, hash);
+    return long_words_.Insert(word);
+  }
+  std::vector<Miss> misses_;  // Of the batch at hand.
+#endif
 #ifdef __SSE2__
   PaddedWordSet<1, 16384> short_words_;  // 256 KiB of cache.
   PaddedWordSet<2, 4096> medium_words_;  // 128 KiB of cache.

@@ -72,6 +72,41 @@ TEST(WordSetsTest, AnswerAsAPlainSetWhenEveryKeyHasOneHash) {
 #endif
 }
 
+// Asking a batch at a time gives the new words one at a time would, in the
+// same order: with repeats inside a batch, more words than the caches hold
+// (so words that share a cache entry), and words of every set's length.
+TEST(WordSetsTest, ABatchAnswersAsOneWordAfterAnother) {
+  std::vector<std::string> vocabulary;
+  for (size_t length : {1, 3, 8, 16, 17, 25, 32, 33, 70}) {
+    std::vector<std::string> some = Words(length < 3 ? 20 : 8000, length, static_cast<uint32_t>(length));
+    vocabulary.insert(vocabulary.end(), some.begin(), some.end());
+  }
+  std::mt19937 random(11);
+  std::vector<std::string> text;  // Frequent words and rare ones, as in a text.
+  for (size_t i = 0; i < 150000; ++i) {
+    size_t rank = random() % 4 == 0 ? random() % vocabulary.size() : random() % 300;
+    text.push_back(vocabulary[rank] + std::string(32, '\0'));
+  }
+  std::vector<std::string_view> words;
+  for (const std::string& word : text) words.emplace_back(word.data(), word.size() - 32);
+
+  SeenWords one(77);
+  std::vector<std::string_view> expected;
+  for (std::string_view word : words) {
+    if (one.Insert(word)) expected.push_back(word);
+  }
+  SeenWords batched(78);
+  std::vector<std::string_view> found;
+  for (size_t start = 0; start < words.size();) {
+    size_t size = std::min<size_t>(words.size() - start, 1 + random() % 3000);
+    batched.InsertBatch(WordBatch(words.data() + start, size),
+                        [&](std::string_view word) { found.push_back(word); });
+    start += size;
+  }
+  ASSERT_EQ(found.size(), expected.size());
+  for (size_t i = 0; i < found.size(); ++i) ASSERT_EQ(found[i].data(), expected[i].data()) << i;
+}
+
 // The seed changes where keys go: a text cannot be written against all.
 TEST(KeyedHashTest, SeedsGiveDifferentHashes) {
   int same = 0;

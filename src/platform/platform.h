@@ -113,6 +113,15 @@ void BinaryStandardStreams();
 // the word sets' hashes.
 uint64_t RandomSeed();
 
+// Memory for the large tables of a run (the word sets, the index): `bytes`
+// zeroed bytes straight from the system, on large pages where it offers
+// them, so that tables of hundreds of megabytes cost few page faults and
+// address translations. Aligned to at least 4096. Throws std::bad_alloc
+// when there is none.
+void* AllocateLarge(size_t bytes);
+// Gives back what AllocateLarge(bytes) gave.
+void FreeLarge(void* memory, size_t bytes);
+
 // Whether the main loop runs on more than one thread: where the process may
 // run on more than one processor. (Windows: never; one thread does it
 // there.)

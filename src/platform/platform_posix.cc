@@ -11,6 +11,7 @@
 #include <linux/openat2.h>
 #include <malloc.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -19,7 +20,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <thread>
 
 #include "platform/fault_seam.h"
@@ -363,6 +366,40 @@ std::string CollationLocale() {
 void BinaryStandardStreams() {}
 
 // The processors this process may run on (taskset), not just the machine's.
+namespace {
+
+// The large page of x86-64 and of most 64-bit machines Linux runs on.
+constexpr size_t kLargePage = size_t{2} << 20;
+
+size_t RoundUpToLargePage(size_t bytes) {
+  if (bytes > SIZE_MAX - 2 * kLargePage) throw std::bad_alloc();
+  return (bytes + kLargePage - 1) & ~(kLargePage - 1);
+}
+
+}  // namespace
+
+// Mapped one large page longer and trimmed to start on a large-page
+// boundary, so that all of it can lie on large pages; asking for them is
+// a hint the kernel may ignore.
+void* AllocateLarge(size_t bytes) {
+  size_t length = RoundUpToLargePage(bytes);
+  void* mapped = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  char* raw = static_cast<char*>(mapped);
+  uintptr_t address = reinterpret_cast<uintptr_t>(raw);
+  char* start = raw + (((address + kLargePage - 1) & ~uintptr_t{kLargePage - 1}) - address);
+  if (start > raw) munmap(raw, static_cast<size_t>(start - raw));
+  char* end = start + length;
+  if (end < raw + length + kLargePage) munmap(end, static_cast<size_t>(raw + length + kLargePage - end));
+  madvise(start, length, MADV_HUGEPAGE);
+  return start;
+}
+
+void FreeLarge(void* memory, size_t bytes) {
+  if (memory != nullptr) munmap(memory, RoundUpToLargePage(bytes));
+}
+
 bool UseThreads() {
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed) > 1;

@@ -1,0 +1,52 @@
+// LargeAllocator: an allocator for the containers that grow with the text
+// (the word sets and the index). Blocks from kLarge bytes on come from
+// platform::AllocateLarge, on large pages where the system has them: on a
+// large vocabulary, faulting in and translating small pages cost the run
+// a fifth of its time. Smaller blocks come from the heap as usual.
+#ifndef WORTREG_SUPPORT_LARGE_ALLOCATOR_H_
+#define WORTREG_SUPPORT_LARGE_ALLOCATOR_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace wortreg {
+
+template <class T>
+struct LargeAllocator {
+  using value_type = T;
+  // Under this a block is not worth a mapping of its own.
+  static constexpr size_t kLarge = size_t{4} << 20;
+
+  LargeAllocator() = default;
+  template <class U>
+  LargeAllocator(const LargeAllocator<U>&) {}
+
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    if (n * sizeof(T) < kLarge) return std::allocator<T>().allocate(n);
+    return static_cast<T*>(platform::AllocateLarge(n * sizeof(T)));
+  }
+  void deallocate(T* block, size_t n) {
+    if (n * sizeof(T) < kLarge) {
+      std::allocator<T>().deallocate(block, n);
+    } else {
+      platform::FreeLarge(block, n * sizeof(T));
+    }
+  }
+  template <class U>
+  bool operator==(const LargeAllocator<U>&) const { return true; }
+};
+
+template <class T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
+using LargeString = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
+
+}  // namespace wortreg
+
+#endif  // WORTREG_SUPPORT_LARGE_ALLOCATOR_H_
