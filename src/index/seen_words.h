@@ -232,7 +232,10 @@ class SeenWords {
       misses_.push_back({i, hash});
     }
     for (size_t m = 0; m < misses_.size(); ++m) {
-      if (m + kAhead < misses_.size()) Prefetch(words[misses_[m + kAhead].word].size(), misses_[m + kAhead].hash);
+      if (m + kAhead < misses_.size()) {
+        const Miss& ahead = misses_[m + kAhead];
+        Prefetch(words[ahead.word].size(), ahead.hash);
+      }
       std::string_view word = words[misses_[m].word];
       if (InsertMiss(word, misses_[m].hash)) on_new(word);
     }
@@ -265,8 +268,6 @@ class SeenWords {
     return long_words_.Insert(word);
   }
   std::vector<Miss> misses_;  // Of the batch at hand.
-#endif
-#ifdef __SSE2__
   PaddedWordSet<1, 16384> short_words_;  // 256 KiB of cache.
   PaddedWordSet<2, 4096> medium_words_;  // 128 KiB of cache.
 #endif
