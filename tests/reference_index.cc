@@ -68,8 +68,12 @@ std::string ProgramIndex(std::string_view text, const RuleSet& rules, Loop loop,
       case Loop::kChosen: MainLoop(run); break;
       case Loop::kSequential: SequentialMainLoop(run); break;
       case Loop::kPipelined: PipelinedMainLoop(run); break;
-      case Loop::kSplit:  // Cut in the middle, whatever the size.
-        if (!SplitMainLoop(run, text.size() / 2)) SequentialMainLoop(run);
+      case Loop::kSplit:  // Cut in the middle, whatever the size; chunks of a few words.
+        if (!SplitMainLoop(run, text.size() / 2,
+                           {.chunk_size = 1 + reading.buffer_size % 3,
+                            .other_thread_first = reading.buffer_size % 2 == 0})) {
+          SequentialMainLoop(run);
+        }
         break;
     }
     return run.IndexList.Text();

@@ -32,10 +32,7 @@ void IndexNewWord(Run& run, std::string_view word) {
 void MainLoop(Run& run) {
   if (platform::UseThreads()) {
     uint64_t size = run.InputText.RegularSize();
-    // The main thread's stretch is the shorter: it also takes every new
-    // word its road. (Measured: of 2/5 and 1/2, 2/5 was faster on real
-    // English and on a large vocabulary.)
-    if (size >= kSplitFrom && SplitMainLoop(run, size / 5 * 2)) return;
+    if (size >= kSplitFrom && SplitMainLoop(run, size / 2)) return;
     PipelinedMainLoop(run);
   } else {
     SequentialMainLoop(run);

@@ -2,6 +2,8 @@
 #ifndef WORTREG_APP_RUN_H_
 #define WORTREG_APP_RUN_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,10 @@ struct Run {
   // through smaller buffers.)
   explicit Run(const std::string& locale,
                size_t input_buffer = BufferedInput::kDefaultBufferSize)
-      : Collator(locale), InputText(input_buffer), IndexList(Collator) {}
+      : Locale(locale), Collator(locale), InputText(input_buffer), IndexList(Collator) {}
 
   std::vector<std::string> Arguments;  // Behind the program's name.
+  std::string Locale;                  // Of the collator; another thread makes its own.
   TextCollator Collator;               // LocaleCompareText.
   BufferedInput InputText;             // Open from start-up to the end of the main loop.
   std::string CurrentWord;
@@ -47,13 +50,20 @@ void SequentialMainLoop(Run& run);
 // the one on one thread: the same index, the same failure first.
 void PipelinedMainLoop(Run& run);
 
+// How the split loop shares its indexing round.
+struct SplitSharing {
+  size_t chunk_size = 1024;  // Distinct words a chunk.
+  // This thread waits until the other has made the roads of all chunks
+  // (for the tests, where it would otherwise take most of a short text).
+  bool other_thread_first = false;
+};
+
 // The main loop on two threads over two stretches of the input, cut at the
-// first byte no word holds from byte `at` on (split_loop.cc): this thread
-// indexes the first while another finds the words of the second, which
-// then come here in their order if the first did not end the input. The
-// outcome is that of one thread. False, with nothing read, where no such
-// cut or no thread is to be had.
-bool SplitMainLoop(Run& run, uint64_t at);
+// first byte no word holds from byte `at` on (split_loop.cc): both threads
+// find the distinct words of their stretch, then both make their roads, a
+// chunk of words at a time. The outcome is that of one thread. False,
+// with nothing read, where no such cut or no thread is to be had.
+bool SplitMainLoop(Run& run, uint64_t at, SplitSharing sharing = {});
 
 // Inputs from this size on are split (regular files whose reads come back).
 constexpr uint64_t kSplitFrom = uint64_t{64} << 20;

@@ -1,18 +1,31 @@
 // The main loop on two threads for a large regular file. The file is cut
-// in two stretches at a byte no word holds, so that no word is cut. This
-// thread runs the loop of one thread over the first stretch, reading the
-// file as that loop does, while another reads the second stretch at its
-// own offsets and keeps, in order, the words it meets for the first time
-// there. Then, unless the first stretch ended at the end mark, those words
-// take their road here in their order, those met in the first stretch
-// left out: the words reach IndexNewWord in the order of the text, and a
-// failure of the second stretch comes after every word before it, as on
-// one thread. Unlike the pipelined loop, no word but a new one is copied
-// from thread to thread.
+// in two stretches at a byte no word holds, so that no word is cut, and
+// the run goes in two rounds:
+//  - Finding: this thread reads the first stretch, as the loop of one
+//    thread does, while another reads the second at its own offsets; each
+//    keeps, in order, the words it meets for the first time there. Then
+//    the second stretch's words not met in the first follow the first's:
+//    the text's distinct words in the order of the text (the second
+//    stretch left out if the first ended at the end mark or in a failing
+//    read).
+//  - Indexing: the distinct words are cut in chunks. This thread takes
+//    chunks from the front and each word its whole road (IndexNewWord),
+//    while the other takes chunks from the back and makes the part of a
+//    road that depends on the word alone: the stop-word test where the
+//    hash of primary weights decides it, the stem, its sort key (with a
+//    collator of its own: ICU collators are not to be shared between
+//    threads). Where the two meet, this thread puts the other's stems in
+//    the index in order.
+// So the words reach the index in the order of the text, and of the
+// failures (an endless word, a read that fails) the one met first in that
+// order is raised, as on one thread.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -22,28 +35,50 @@
 #include "app/run.h"
 #include "index/seen_words.h"
 #include "platform/platform.h"
+#include "stemming/stem_word.h"
+#include "stemming/strip_suffix.h"
+#include "support/large_allocator.h"
 #include "text/word_scanner.h"
 
 namespace wortreg {
 namespace {
 
-// How many of the second stretch's words are looked up at a time.
-constexpr size_t kMergeBatch = 4096;
-
 // Thrown in the second thread when the first has failed.
 struct GivenUp {};
 
-// The words of the second stretch not met before in it, in order, end to
-// end; and the failure that ended it.
+// How many words are looked up at a time when the second stretch's words
+// are sorted out.
+constexpr size_t kMergeBatch = 4096;
+
+// The words of a stretch met there for the first time, in order, end to
+// end; and the failure that ended the stretch.
 struct StretchWords {
-  std::string bytes;
+  LargeString bytes;
   std::vector<uint32_t> lengths;
   std::exception_ptr failure;
+
+  // Calls each(batch) for the words in order, in batches of up to
+  // kMergeBatch, each word with the readable bytes the word sets want
+  // behind it.
+  template <class Each>
+  void ForEachBatch(Each each) {
+    bytes.append(kWordReadable, '\0');
+    std::vector<std::string_view> batch;
+    size_t offset = 0;
+    for (size_t i = 0; i < lengths.size(); i += kMergeBatch) {
+      batch.clear();
+      for (size_t j = i; j < std::min(lengths.size(), i + kMergeBatch); ++j) {
+        batch.emplace_back(bytes.data() + offset, lengths[j]);
+        offset += lengths[j];
+      }
+      each(WordBatch(batch));
+    }
+  }
 };
 
-void ScanStretch(BufferedInput& input, StretchWords& out, const std::atomic<bool>& given_up) {
+void ScanStretch(BufferedInput& input, SeenWords& seen, StretchWords& out,
+                 const std::atomic<bool>& given_up) {
   try {
-    SeenWords seen(platform::RandomSeed());
     ScanWords(input, [&](WordBatch words) {
       if (given_up.load(std::memory_order_relaxed)) throw GivenUp();
       seen.InsertBatch(words, [&](std::string_view word) {
@@ -57,50 +92,211 @@ void ScanStretch(BufferedInput& input, StretchWords& out, const std::atomic<bool
   }
 }
 
-}  // namespace
+// Runs work on another thread, and joins it whatever happens here.
+class Helper {
+ public:
+  template <class Work>
+  bool Start(Work work) {
+    try {
+      thread_ = std::thread(std::move(work));
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  ~Helper() { Join(); }
 
-bool SplitMainLoop(Run& run, uint64_t at) {
-  uint64_t cut;
-  if (!run.InputText.FindSeparator(at, &cut)) return false;
-  BufferedInput second(run.InputText.Capacity());
-  second.OpenTail(run.InputText, cut);
-  StretchWords found;
+ private:
+  std::thread thread_;
+};
+
+// The distinct words of the text in order, and the failure behind them.
+struct DistinctWords {
+  StretchWords first, second;
+  LargeVector<std::string_view> words;
+  std::exception_ptr failure;
+};
+
+// The finding round. False, with nothing read, where no thread is to be
+// had.
+bool FindDistinctWords(Run& run, uint64_t cut, DistinctWords& out) {
+  BufferedInput tail(run.InputText.Capacity());
+  tail.OpenTail(run.InputText, cut);
+  run.InputText.LimitTo(cut);
   std::atomic<bool> given_up{false};
   SeenWords seen(platform::RandomSeed());
-  run.InputText.LimitTo(cut);
-  std::thread other;
-  try {
-    other = std::thread([&] { ScanStretch(second, found, given_up); });
-  } catch (const std::system_error&) {
+  Helper helper;
+  if (!helper.Start([&] {
+        SeenWords seen_there(platform::RandomSeed());
+        ScanStretch(tail, seen_there, out.second, given_up);
+      })) {
     run.InputText.LimitTo(UINT64_MAX);
-    return false;  // Nothing read yet.
+    return false;
   }
-  // From here on nothing leaves without waiting for the other thread.
+  const std::atomic<bool> never{false};
+  ScanStretch(run.InputText, seen, out.first, never);
+  // After a failing read nothing behind it counts, nor after the end mark.
+  bool second_counts = !out.first.failure && !run.InputText.EndMarked();
+  if (!second_counts) given_up = true;
+  helper.Join();
+  out.words.reserve(out.first.lengths.size() + (second_counts ? out.second.lengths.size() : 0));
+  out.first.ForEachBatch([&](WordBatch batch) { out.words.insert(out.words.end(), batch.begin(), batch.end()); });
+  out.failure = out.first.failure;
+  if (!second_counts) return true;
+  out.second.ForEachBatch([&](WordBatch batch) {
+    seen.InsertBatch(batch, [&](std::string_view word) { out.words.push_back(word); });
+  });
+  out.failure = out.second.failure;
+  return true;
+}
+
+// The part of the words' roads that the other thread makes, chunk by
+// chunk, in the order it takes them. (In two arenas, whose pages go back
+// to the system when done, before the index is sorted.)
+struct Roads {
+  enum Kind : uint8_t {
+    kAsk,    // Maybe a stop word: the word takes its whole road here.
+    kStem,   // No stop word; its stem and the stem's sort key follow.
+    kNoKey,  // No stop word; its stem follows, without a key.
+  };
+  struct Road {
+    Kind kind;
+    uint32_t stem_length;
+    uint32_t key_length;
+  };
+  struct Chunk {
+    bool made = false;
+    size_t first_road = 0, road_count = 0;  // Up to the first word that failed.
+    size_t first_byte = 0;
+    std::exception_ptr failure;  // Of the word behind the last road.
+  };
+  explicit Roads(size_t chunk_count) : chunks(chunk_count) {}
+
+  LargeString bytes;  // Each road's stem and key, end to end.
+  LargeVector<Road> roads;
+  std::vector<Chunk> chunks;
+};
+
+void MakeRoads(const Run& run, const TextCollator& collator, std::span<const std::string_view> words,
+               Roads& out, Roads::Chunk& chunk) {
+  chunk.first_road = out.roads.size();
+  chunk.first_byte = out.bytes.size();
+  std::string stem, key;
   try {
-    ScanWords(run.InputText, [&](WordBatch words) {
-      seen.InsertBatch(words, [&](std::string_view word) { IndexNewWord(run, word); });
+    for (std::string_view word : words) {
+      if (!run.Rules.IgnoreList.SurelyNotContains(word)) {
+        out.roads.push_back({Roads::kAsk, 0, 0});
+        continue;
+      }
+      stem.assign(word);
+      if (RuleFor(run.Rules, word) != kNoRule) StemWord(run.Rules, word, stem);
+      key.clear();
+      if (collator.HasSortKeys() && stem.size() <= TIndexList::kLongEntry) {
+        collator.AppendSortKey(stem, key);
+      }
+      out.bytes.append(stem).append(key);
+      out.roads.push_back({key.empty() ? Roads::kNoKey : Roads::kStem,
+                           static_cast<uint32_t>(stem.size()), static_cast<uint32_t>(key.size())});
+    }
+  } catch (...) {
+    chunk.failure = std::current_exception();
+  }
+  chunk.road_count = out.roads.size() - chunk.first_road;
+  chunk.made = true;
+}
+
+void IndexRoads(Run& run, std::span<const std::string_view> words, const Roads& made,
+                const Roads::Chunk& chunk) {
+  size_t offset = chunk.first_byte;
+  for (size_t i = 0; i < chunk.road_count; ++i) {
+    const Roads::Road& road = made.roads[chunk.first_road + i];
+    if (road.kind == Roads::kAsk) {
+      IndexNewWord(run, words[i]);
+      continue;
+    }
+    std::string_view stem(made.bytes.data() + offset, road.stem_length);
+    std::string_view key(stem.data() + stem.size(), road.key_length);
+    if (road.kind == Roads::kStem) {
+      run.IndexList.AddWithKey(stem, key);
+    } else {
+      run.IndexList.Add(stem);
+    }
+    offset += road.stem_length + road.key_length;
+  }
+  if (chunk.failure) std::rethrow_exception(chunk.failure);
+}
+
+// Chunks not yet taken: [front, back).
+class Chunks {
+ public:
+  explicit Chunks(size_t count) : back_(count) {}
+  std::optional<size_t> TakeFront() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (front_ == back_) return std::nullopt;
+    return front_++;
+  }
+  std::optional<size_t> TakeBack() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (front_ == back_) return std::nullopt;
+    return --back_;
+  }
+
+ private:
+  std::mutex mutex_;
+  size_t front_ = 0, back_;
+};
+
+// The indexing round.
+void IndexDistinctWords(Run& run, std::span<const std::string_view> words, SplitSharing sharing) {
+  const size_t chunk_size = sharing.chunk_size;
+  size_t count = (words.size() + chunk_size - 1) / chunk_size;
+  auto chunk_words = [&](size_t c) {
+    return words.subspan(c * chunk_size, std::min(chunk_size, words.size() - c * chunk_size));
+  };
+  Chunks chunks(count);
+  Roads made(count);
+  std::atomic<bool> given_up{false};
+  std::optional<TextCollator> collator;
+  Helper helper;
+  try {
+    collator.emplace(run.Locale);
+    helper.Start([&] {
+      while (!given_up.load(std::memory_order_relaxed)) {
+        std::optional<size_t> c = chunks.TakeBack();
+        if (!c) return;
+        MakeRoads(run, *collator, chunk_words(*c), made, made.chunks[*c]);
+      }
     });
   } catch (...) {
+    // No collator for the other thread: this one takes every chunk.
+  }
+  if (sharing.other_thread_first) helper.Join();
+  try {
+    while (std::optional<size_t> c = chunks.TakeFront()) {
+      for (std::string_view word : chunk_words(*c)) IndexNewWord(run, word);
+    }
+  } catch (...) {
     given_up = true;
-    other.join();
     throw;
   }
-  other.join();
-  if (run.InputText.EndMarked()) return true;  // Nothing behind the mark counts.
-  // The words end to end, with the readable bytes the word sets want
-  // behind the last, in batches.
-  found.bytes.append(kWordReadable, '\0');
-  std::vector<std::string_view> batch;
-  size_t offset = 0;
-  for (size_t i = 0; i < found.lengths.size(); i += kMergeBatch) {
-    batch.clear();
-    for (size_t j = i; j < std::min(found.lengths.size(), i + kMergeBatch); ++j) {
-      batch.emplace_back(found.bytes.data() + offset, found.lengths[j]);
-      offset += found.lengths[j];
-    }
-    seen.InsertBatch(batch, [&](std::string_view word) { IndexNewWord(run, word); });
+  helper.Join();
+  for (size_t c = 0; c < count; ++c) {
+    if (made.chunks[c].made) IndexRoads(run, chunk_words(c), made, made.chunks[c]);
   }
-  if (found.failure) std::rethrow_exception(found.failure);
+}
+
+}  // namespace
+
+bool SplitMainLoop(Run& run, uint64_t at, SplitSharing sharing) {
+  uint64_t cut;
+  if (!run.InputText.FindSeparator(at, &cut)) return false;
+  DistinctWords distinct;
+  if (!FindDistinctWords(run, cut, distinct)) return false;
+  IndexDistinctWords(run, distinct.words, sharing);
+  if (distinct.failure) std::rethrow_exception(distinct.failure);
   return true;
 }
 

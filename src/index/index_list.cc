@@ -10,12 +10,18 @@ void TIndexList::Add(std::string_view stem) {
     AddLong(stem);
     return;
   }
-  if (!foldings_.Insert(collator_->CaseFolding(stem, scratch_))) return;
-  if (collator_->HasSortKeys()) {
-    key_.clear();
-    collator_->AppendSortKey(stem, key_);
-    keys_.append(key_);
-  }
+  if (!NewFolding(stem)) return;
+  key_.clear();
+  if (collator_->HasSortKeys()) collator_->AppendSortKey(stem, key_);
+  Append(stem, key_);
+}
+
+void TIndexList::AddWithKey(std::string_view stem, std::string_view key) {
+  if (NewFolding(stem)) Append(stem, key);
+}
+
+void TIndexList::Append(std::string_view stem, std::string_view key) {
+  keys_.append(key);
   entries_.push_back({bytes_.size(), stem.size(), keys_.size()});
   bytes_.append(stem);
 }

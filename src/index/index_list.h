@@ -37,6 +37,12 @@ class TIndexList {
 
   // Adds stem unless an equal one is there.
   void Add(std::string_view stem);
+  // The same for a stem of up to kLongEntry bytes whose sort key was made
+  // already (by another thread, with a collator of the same locale).
+  void AddWithKey(std::string_view stem, std::string_view key);
+
+  // Entries longer than this get no sort key; see Order().
+  static constexpr size_t kLongEntry = 4096;
 
   // The entries in ascending order.
   std::vector<std::string> Items() const;
@@ -44,15 +50,15 @@ class TIndexList {
   std::string Text() const;
 
  private:
-  // Entries longer than this get no sort key; see Order().
-  static constexpr size_t kLongEntry = 4096;
-
   struct Entry {
     size_t offset;  // In bytes_.
     size_t length;
     size_t key_end;  // Its sort key ends here in keys_, after the one before.
   };
   void AddLong(std::string_view stem);
+  // Whether no stem equal apart from case was added; then it counts as one.
+  bool NewFolding(std::string_view stem) { return foldings_.Insert(collator_->CaseFolding(stem, scratch_)); }
+  void Append(std::string_view stem, std::string_view key);
   std::vector<size_t> Order() const;  // Entry numbers in ascending order.
   std::vector<size_t> OrderByCompare() const;
   std::vector<size_t> FirstOfEqual(const std::vector<size_t>& sorted,

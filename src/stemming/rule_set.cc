@@ -34,12 +34,14 @@ void StopWords::Sorted() {
   }
 }
 
-bool StopWords::Contains(std::string_view word) const {
+bool StopWords::SurelyNotContains(std::string_view word) const {
   uint64_t hash;
-  if (collator_ != nullptr && collator_->FastPrimaryHash(word, hash) &&
-      !primary_hashes_.contains(hash)) {
-    return false;  // No stop word has its primary weights.
-  }
+  return collator_ != nullptr && collator_->FastPrimaryHash(word, hash) &&
+         !primary_hashes_.contains(hash);  // No stop word has its primary weights.
+}
+
+bool StopWords::Contains(std::string_view word) const {
+  if (SurelyNotContains(word)) return false;
   size_t position;
   return IgnoreList.Find(word, &position);
 }

@@ -52,6 +52,10 @@ class StopWords {
     Sorted();
   }
   bool Contains(std::string_view word) const;
+  // Whether word is known to be no stop word by the hash of its primary
+  // weights alone. Asks the collator nothing but a table, so that other
+  // threads may ask it too; false says nothing.
+  bool SurelyNotContains(std::string_view word) const;
 
   TStringList IgnoreList;  // Ascending; Add and LoadFromFile keep it so.
 
