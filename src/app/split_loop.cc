@@ -295,6 +295,10 @@ bool SplitMainLoop(Run& run, uint64_t at, SplitSharing sharing) {
   if (!run.InputText.FindSeparator(at, &cut)) return false;
   DistinctWords distinct;
   if (!FindDistinctWords(run, cut, distinct)) return false;
+  size_t bytes = 0;
+  for (std::string_view word : distinct.words) bytes += word.size();
+  // Stems are about as long as their words; most words are no stop word.
+  run.IndexList.Reserve(distinct.words.size(), bytes);
   IndexDistinctWords(run, distinct.words, sharing);
   if (distinct.failure) std::rethrow_exception(distinct.failure);
   return true;

@@ -75,6 +75,15 @@ class BasicByteSet {
   // How many keys found no slot near their home (for tests and benchmarks).
   size_t OverflowCount() const { return overflow_.size(); }
 
+  // Makes room for `count` keys in all, holding `bytes` bytes, so that
+  // adding them moves nothing.
+  void Reserve(size_t count, size_t bytes) {
+    size_t slots = slots_.size();
+    while (slots / 2 < count) slots *= 2;
+    if (slots > slots_.size()) Rehash(slots);
+    arena_.reserve(bytes);
+  }
+
  private:
   static constexpr size_t kInitialSlots = 1024;  // A power of two.
   static constexpr size_t kMaxProbe = 32;
@@ -107,9 +116,13 @@ class BasicByteSet {
     return nullptr;
   }
 
-  // Doubles the table; keys of the overflow set move in where they fit.
-  void Grow() {
-    LargeVector<Slot> old(slots_.size() * 2);
+  // Doubles the table.
+  void Grow() { Rehash(slots_.size() * 2); }
+
+  // Moves the keys to a table of `slots` slots; keys of the overflow set
+  // move in where they fit.
+  void Rehash(size_t slots) {
+    LargeVector<Slot> old(slots);
     old.swap(slots_);
     LargeString old_arena;
     old_arena.swap(arena_);

@@ -16,6 +16,12 @@ void TIndexList::Add(std::string_view stem) {
   Append(stem, key_);
 }
 
+void TIndexList::Reserve(size_t count, size_t bytes) {
+  foldings_.Reserve(foldings_.Count() + count, bytes_.size() + bytes);
+  entries_.reserve(entries_.size() + count);
+  bytes_.reserve(bytes_.size() + bytes);
+}
+
 void TIndexList::AddWithKey(std::string_view stem, std::string_view key) {
   if (NewFolding(stem)) Append(stem, key);
 }

@@ -44,6 +44,10 @@ class TIndexList {
   // Entries longer than this get no sort key; see Order().
   static constexpr size_t kLongEntry = 4096;
 
+  // Makes room for `count` more stems of `bytes` bytes in all, so that
+  // adding them moves nothing (where more come, the room grows as ever).
+  void Reserve(size_t count, size_t bytes);
+
   // The entries in ascending order.
   std::vector<std::string> Items() const;
   // The index text: each entry in order, followed by CR LF.

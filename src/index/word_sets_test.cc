@@ -51,6 +51,12 @@ TEST(WordSetsTest, AnswerAsAPlainSetWithTheKeyedHash) {
   ExpectEachWordNewOnce(bytes, words);
   EXPECT_EQ(bytes.Count(), words.size());
   EXPECT_EQ(bytes.OverflowCount(), 0u);
+  // Room made halfway, with keys in it already and more to come.
+  ByteSet reserved(124);
+  ExpectEachWordNewOnce(reserved, Words(3000, 9, 4));
+  reserved.Reserve(9000, 50000);
+  ExpectEachWordNewOnce(reserved, Words(12000, 10, 5));
+  EXPECT_EQ(reserved.Count(), 15000u);
   for (size_t length : {5, 16, 17, 32, 33, 80}) {
     SeenWords seen(length);
     ExpectEachWordNewOnce(seen, Words(5000, length, static_cast<uint32_t>(length)));
