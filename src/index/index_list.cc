@@ -20,6 +20,10 @@ void TIndexList::Reserve(size_t count, size_t bytes) {
   foldings_.Reserve(foldings_.Count() + count, bytes_.size() + bytes);
   entries_.reserve(entries_.size() + count);
   bytes_.reserve(bytes_.size() + bytes);
+  // A sort key of a stem of Latin letters is about as long as the stem and
+  // its level separators. (Room not used costs no memory: no page of it is
+  // touched.)
+  if (collator_->HasSortKeys()) keys_.reserve(keys_.size() + bytes + 8 * count);
 }
 
 void TIndexList::AddWithKey(std::string_view stem, std::string_view key) {
