@@ -143,7 +143,9 @@ bool FindDistinctWords(Run& run, uint64_t cut, DistinctWords& out) {
   if (!second_counts) given_up = true;
   helper.Join();
   out.words.reserve(out.first.lengths.size() + (second_counts ? out.second.lengths.size() : 0));
-  out.first.ForEachBatch([&](WordBatch batch) { out.words.insert(out.words.end(), batch.begin(), batch.end()); });
+  out.first.ForEachBatch([&](WordBatch batch) {
+    out.words.insert(out.words.end(), batch.begin(), batch.end());
+  });
   out.failure = out.first.failure;
   if (!second_counts) return true;
   out.second.ForEachBatch([&](WordBatch batch) {
@@ -180,8 +182,8 @@ struct Roads {
   std::vector<Chunk> chunks;
 };
 
-void MakeRoads(const Run& run, const TextCollator& collator, std::span<const std::string_view> words,
-               Roads& out, Roads::Chunk& chunk) {
+void MakeRoads(const Run& run, const TextCollator& collator,
+               std::span<const std::string_view> words, Roads& out, Roads::Chunk& chunk) {
   chunk.first_road = out.roads.size();
   chunk.first_byte = out.bytes.size();
   std::string stem, key;

@@ -85,7 +85,7 @@ std::vector<size_t> TIndexList::Order() const {
     uint64_t prefix;
     size_t entry;
   };
-  std::vector<std::string_view, LargeAllocator<std::string_view>> keys(entries_.size());
+  LargeVector<std::string_view> keys(entries_.size());
   LargeVector<Sortable> sortable(entries_.size());
   for (size_t i = 0, start = 0; i < entries_.size(); start = entries_[i++].key_end) {
     keys[i] = std::string_view(keys_.data() + start, entries_[i].key_end - start);

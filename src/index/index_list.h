@@ -61,7 +61,9 @@ class TIndexList {
   };
   void AddLong(std::string_view stem);
   // Whether no stem equal apart from case was added; then it counts as one.
-  bool NewFolding(std::string_view stem) { return foldings_.Insert(collator_->CaseFolding(stem, scratch_)); }
+  bool NewFolding(std::string_view stem) {
+    return foldings_.Insert(collator_->CaseFolding(stem, scratch_));
+  }
   void Append(std::string_view stem, std::string_view key);
   std::vector<size_t> Order() const;  // Entry numbers in ascending order.
   std::vector<size_t> OrderByCompare() const;

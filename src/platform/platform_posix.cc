@@ -391,7 +391,8 @@ void* AllocateLarge(size_t bytes) {
   char* start = raw + (((address + kLargePage - 1) & ~uintptr_t{kLargePage - 1}) - address);
   if (start > raw) munmap(raw, static_cast<size_t>(start - raw));
   char* end = start + length;
-  if (end < raw + length + kLargePage) munmap(end, static_cast<size_t>(raw + length + kLargePage - end));
+  char* mapped_end = raw + length + kLargePage;
+  if (end < mapped_end) munmap(end, static_cast<size_t>(mapped_end - end));
   madvise(start, length, MADV_HUGEPAGE);
   return start;
 }
