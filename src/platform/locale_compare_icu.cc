@@ -51,7 +51,13 @@ void CheckStatus(UErrorCode status) {
 // kLeftOut where it is not in the text part (the special characters, the
 // soft hyphen, NUL).
 constexpr uint32_t kLeftOut = 1u << 31;
+// A fast_primary entry: the byte's primary weight in the low 16 bits, and
+// whether the byte starts or continues a contraction; kNoFastPrimary where
+// the byte has no primary weight of its own.
 constexpr uint32_t kNoFastPrimary = ~0u;
+constexpr uint32_t kStartsContraction = 1u << 30;
+constexpr uint32_t kContinuesContraction = 1u << 29;
+constexpr uint32_t kFastPrimaryBits = 0xFFFF;
 
 // One primary weight more into a PrimaryHash.
 uint64_t MixPrimary(uint64_t hash, uint32_t primary) {
@@ -102,9 +108,10 @@ struct IcuCollation {
   // The number of primary collation elements of each byte alone: where a
   // special character stands is counted in these.
   std::array<uint32_t, 256> primaries{};
-  // The primary weight of each byte that has one of its own in any string
-  // (one collation element, and no contraction with other characters), 0
-  // for one left out, kNoFastPrimary for the others.
+  // The primary weight of each byte that has one of its own wherever no
+  // contraction joins it to its neighbours (one collation element), 0 for
+  // one left out, kNoFastPrimary for the others; with the contraction bits
+  // of its character (see kNoFastPrimary).
   std::array<uint32_t, 256> fast_primary{};
 };
 
@@ -224,6 +231,19 @@ class Split {
 
 namespace {
 
+// A character's fast_primary entry.
+uint32_t FastPrimary(UCollator* collator, const TailoredCollator& tailored, char16_t c) {
+  uint32_t count = 0, fast = kNoFastPrimary;
+  ForEachPrimary(collator, reinterpret_cast<const UChar*>(&c), 1, [&](uint32_t primary) {
+    fast = primary;
+    ++count;
+  });
+  if (count != 1 || CountPrimaries(collator, c) != 1) return kNoFastPrimary;
+  if (tailored.starts_contraction[c]) fast |= kStartsContraction;
+  if (tailored.continues_contraction[c]) fast |= kContinuesContraction;
+  return fast;
+}
+
 // A locale's collation, made from scratch: its tailored collator and its
 // byte tables.
 std::unique_ptr<IcuCollation> MakeCollation(const std::string& locale) {
@@ -249,17 +269,8 @@ std::unique_ptr<IcuCollation> MakeCollation(const std::string& locale) {
     uint32_t entry = collation->entries[b];
     collation->primaries[b] =
         (entry & kLeftOut) ? 0 : CountPrimaries(collation->collator, static_cast<char16_t>(entry));
-    collation->fast_primary[b] = (entry & kLeftOut) ? 0 : kNoFastPrimary;
-    if (!(entry & kLeftOut) && collation->primaries[b] == 1 &&
-        !tailored.in_contraction[static_cast<char16_t>(entry)]) {
-      UChar c = static_cast<UChar>(entry);
-      uint32_t count = 0;
-      ForEachPrimary(collation->collator, &c, 1, [&](uint32_t primary) {
-        collation->fast_primary[b] = primary;
-        ++count;
-      });
-      if (count != 1) collation->fast_primary[b] = kNoFastPrimary;
-    }
+    collation->fast_primary[b] = (entry & kLeftOut) ? 0 : FastPrimary(collation->collator, tailored,
+                                                                      static_cast<char16_t>(entry));
   }
   return collation;
 }
@@ -389,13 +400,19 @@ uint64_t TextCollator::PrimaryHash(std::string_view text) const {
   return hash;
 }
 
+// Where no contraction joins two characters, a string's primary weights
+// are its characters' one after the other. Two can join only where one
+// that starts a contraction stands right before one that continues one (a
+// character left out keeps those apart: see Split).
 bool TextCollator::FastPrimaryHash(std::string_view text, uint64_t& hash) const {
   const std::array<uint32_t, 256>& fast = Collation(handle_)->fast_primary;
   uint64_t h = 0;
+  uint32_t joins = 0;  // kContinuesContraction right after a start.
   for (unsigned char c : text) {
-    uint32_t primary = fast[c];
-    if (primary == kNoFastPrimary) return false;
-    if (primary != 0) h = MixPrimary(h, primary);
+    uint32_t entry = fast[c];
+    if (entry == kNoFastPrimary || (entry & joins)) return false;
+    joins = (entry & kStartsContraction) ? kContinuesContraction : 0;
+    if (uint32_t primary = entry & kFastPrimaryBits) h = MixPrimary(h, primary);
   }
   hash = h;
   return true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -109,6 +110,31 @@ TEST(TextCollatorTest, LongStringsCompareAsShortOnes) {
   ExpectOrder(root, std::string(300, 'S'), std::string(150, '\xDF'), 0);
 }
 
+// The quick hash, where it answers, is the hash of the primary weights;
+// it answers for words whose letters start a contraction but do not meet
+// its next letter ("l" of Catalan "l\xB7l" in "hello").
+TEST(TextCollatorTest, TheFastPrimaryHashIsThePrimaryHash) {
+  const std::string alphabet = "aAcChHlLsSzZ4'-\xB7\xDF\xE6\xE5\xF1\xAD";
+  std::mt19937 random(7);
+  for (const char* locale : {"", "ca_ES", "cs_CZ", "da_DK", "es_ES@collation=traditional", "hu_HU"}) {
+    TextCollator collator(locale);
+    for (int i = 0; i < 20000; ++i) {
+      std::string word(random() % 7, ' ');
+      for (char& c : word) c = alphabet[random() % alphabet.size()];
+      uint64_t hash;
+      if (collator.FastPrimaryHash(word, hash)) {
+        EXPECT_EQ(hash, collator.PrimaryHash(word)) << locale << ": " << word;
+      }
+    }
+  }
+  TextCollator root("");
+  uint64_t hash;
+  for (const char* word : {"hello", "LLAMA", "4all", "\x80l"}) {
+    EXPECT_TRUE(root.FastPrimaryHash(word, hash)) << word;
+  }
+  EXPECT_FALSE(root.FastPrimaryHash("col\xB7lecci\xF3", hash));
+}
+
 // The order CompareStringA gives the strings of tests/collation, recorded
 // under Wine by scripts/record_collation.sh: each line "= " where it equals
 // the line before, else "  " (and greater).
@@ -187,7 +213,9 @@ TEST(TailoredCollatorTest, ThePrebuiltCollatorIsTheBuiltOne) {
                    static_cast<int32_t>(binary.size()), &status);
   PrebuiltCollation prebuilt = WindowsPrebuiltCollation();
   EXPECT_EQ(binary, std::string(reinterpret_cast<const char*>(prebuilt.binary), prebuilt.size));
-  EXPECT_EQ(ContractionCodeUnits(built, status), prebuilt.contraction_code_units);
+  ContractionCodeUnits units = ContractionCodeUnitsOf(built, status);
+  EXPECT_EQ(units.starting, prebuilt.starting_contraction);
+  EXPECT_EQ(units.continuing, prebuilt.continuing_contraction);
   ucol_close(built);
 }
 

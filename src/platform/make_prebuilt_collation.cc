@@ -14,9 +14,22 @@
 namespace wortreg {
 
 // This program makes the prebuilt collation, so it has none.
-PrebuiltCollation WindowsPrebuiltCollation() { return {nullptr, 0, {}}; }
+PrebuiltCollation WindowsPrebuiltCollation() { return {nullptr, 0, {}, {}}; }
 
 }  // namespace wortreg
+
+namespace {
+
+// A char16_t array of `units`, with a 0 behind them.
+void WriteUnits(std::FILE* out, const char* name, const std::u16string& units) {
+  std::fprintf(out, "\nconst char16_t %s[] = {", name);
+  for (size_t i = 0; i < units.size(); ++i) {
+    std::fprintf(out, "%s0x%04X,", i % 12 == 0 ? "\n" : "", static_cast<unsigned>(units[i]));
+  }
+  std::fprintf(out, "\n0};\n");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -25,7 +38,8 @@ int main(int argc, char** argv) {
   }
   UErrorCode status = U_ZERO_ERROR;
   UCollator* collator = wortreg::BuildTailoredCollator("", status);
-  std::u16string units = U_SUCCESS(status) ? wortreg::ContractionCodeUnits(collator, status) : u"";
+  wortreg::ContractionCodeUnits units;
+  if (U_SUCCESS(status)) units = wortreg::ContractionCodeUnitsOf(collator, status);
   std::string binary;
   if (U_SUCCESS(status)) {
     binary.resize(static_cast<size_t>(ucol_cloneBinary(collator, nullptr, 0, &status)));
@@ -49,13 +63,13 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < binary.size(); ++i) {
     std::fprintf(out, "%s%u,", i % 24 == 0 ? "\n" : "", static_cast<unsigned char>(binary[i]));
   }
-  std::fprintf(out, "\n};\n\nconst char16_t kContractionCodeUnits[] = {");
-  for (size_t i = 0; i < units.size(); ++i) {
-    std::fprintf(out, "%s0x%04X,", i % 12 == 0 ? "\n" : "", static_cast<unsigned>(units[i]));
-  }
-  std::fprintf(out, "\n0};\n\n}  // namespace\n\n");
+  std::fprintf(out, "\n};\n");
+  WriteUnits(out, "kStarting", units.starting);
+  WriteUnits(out, "kContinuing", units.continuing);
+  std::fprintf(out, "\n}  // namespace\n\n");
   std::fprintf(out, "PrebuiltCollation WindowsPrebuiltCollation() {\n");
-  std::fprintf(out, "  return {kBinary, sizeof kBinary, {kContractionCodeUnits, %zu}};\n}\n\n", units.size());
+  std::fprintf(out, "  return {kBinary, sizeof kBinary, {kStarting, %zu}, {kContinuing, %zu}};\n}\n\n",
+               units.starting.size(), units.continuing.size());
   std::fprintf(out, "}  // namespace wortreg\n");
   ucol_close(collator);
   if (std::fclose(out) != 0 || std::rename(temporary.c_str(), argv[1]) != 0) {

@@ -41,23 +41,29 @@ UCollator* BuildTailoredCollator(const std::string& locale, UErrorCode& status) 
                         &status);
 }
 
-std::u16string ContractionCodeUnits(UCollator* collator, UErrorCode& status) {
+ContractionCodeUnits ContractionCodeUnitsOf(UCollator* collator, UErrorCode& status) {
   USet* contractions = uset_openEmpty();
   ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
-  std::u16string units;
+  ContractionCodeUnits units;
   for (int32_t i = 0, n = uset_getItemCount(contractions); i < n && U_SUCCESS(status); ++i) {
     UChar32 start, end;
     UChar text[64];
     int32_t length = uset_getItem(contractions, i, &start, &end, text, 64, &status);
-    if (length == 0) {
-      for (UChar32 c = start; c <= end && c <= 0xFFFF; ++c) units += static_cast<char16_t>(c);
+    if (length == 0) {  // Single characters: counted as either, to be safe.
+      for (UChar32 c = start; c <= end && c <= 0xFFFF; ++c) {
+        units.starting += static_cast<char16_t>(c);
+        units.continuing += static_cast<char16_t>(c);
+      }
     } else {
-      for (int32_t k = 0; k < length && k < 64; ++k) units += static_cast<char16_t>(text[k]);
+      units.starting += static_cast<char16_t>(text[0]);
+      for (int32_t k = 1; k < length && k < 64; ++k) units.continuing += static_cast<char16_t>(text[k]);
     }
   }
   uset_close(contractions);
-  std::sort(units.begin(), units.end());
-  units.erase(std::unique(units.begin(), units.end()), units.end());
+  for (std::u16string* list : {&units.starting, &units.continuing}) {
+    std::sort(list->begin(), list->end());
+    list->erase(std::unique(list->begin(), list->end()), list->end());
+  }
   return units;
 }
 
@@ -73,14 +79,17 @@ TailoredCollator OpenTailoredCollator(const std::string& locale, UErrorCode& sta
     tailored.collator = ucol_openBinary(prebuilt.binary, static_cast<int32_t>(prebuilt.size), root,
                                         &opened);
     if (U_SUCCESS(opened)) {
-      tailored.in_contraction = Membership(prebuilt.contraction_code_units);
+      tailored.starts_contraction = Membership(prebuilt.starting_contraction);
+      tailored.continues_contraction = Membership(prebuilt.continuing_contraction);
       return tailored;
     }
     // Built with another ICU version: build it here.
   }
   tailored.collator = BuildTailoredCollator(locale, status);
   if (U_FAILURE(status)) return tailored;
-  tailored.in_contraction = Membership(ContractionCodeUnits(tailored.collator, status));
+  ContractionCodeUnits units = ContractionCodeUnitsOf(tailored.collator, status);
+  tailored.starts_contraction = Membership(units.starting);
+  tailored.continues_contraction = Membership(units.continuing);
   return tailored;
 }
 

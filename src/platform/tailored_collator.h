@@ -18,8 +18,9 @@ namespace wortreg {
 
 struct TailoredCollator {
   UCollator* collator = nullptr;  // The caller closes it.
-  // For each UTF-16 code unit, whether it takes part in a contraction.
-  std::vector<bool> in_contraction;
+  // For each UTF-16 code unit, whether a contraction starts with it, and
+  // whether one holds it after its start.
+  std::vector<bool> starts_contraction, continues_contraction;
 };
 
 // Opens the collator of `locale`; on failure status says why.
@@ -28,15 +29,20 @@ TailoredCollator OpenTailoredCollator(const std::string& locale, UErrorCode& sta
 // Builds the collator of `locale` from the rules.
 UCollator* BuildTailoredCollator(const std::string& locale, UErrorCode& status);
 
-// The code units of a collator's contractions, sorted, each once.
-std::u16string ContractionCodeUnits(UCollator* collator, UErrorCode& status);
+// The code units of a collator's contractions (prefix contexts counted in
+// with the characters they come before): those that start one, and those
+// that stand in one after its start; each sorted, each unit once.
+struct ContractionCodeUnits {
+  std::u16string starting, continuing;
+};
+ContractionCodeUnits ContractionCodeUnitsOf(UCollator* collator, UErrorCode& status);
 
 // The default order's collator built ahead (make_prebuilt_collation.cc):
-// ICU's binary form of it, and its ContractionCodeUnits.
+// ICU's binary form of it, and its ContractionCodeUnitsOf.
 struct PrebuiltCollation {
   const uint8_t* binary;
   size_t size;
-  std::u16string_view contraction_code_units;
+  std::u16string_view starting_contraction, continuing_contraction;
 };
 PrebuiltCollation WindowsPrebuiltCollation();
 
