@@ -8,19 +8,20 @@
 //    the text's distinct words in the order of the text (the second
 //    stretch left out if the first ended at the end mark or in a failing
 //    read).
-//  - Indexing: the distinct words are cut in chunks. This thread takes
-//    chunks from the front and each word its whole road (IndexNewWord),
-//    while the other takes chunks from the back and makes the part of a
-//    road that depends on the word alone: the stop-word test where the
-//    hash of primary weights decides it, the stem, its sort key (with a
-//    collator of its own: ICU collators are not to be shared between
-//    threads). Where the two meet, this thread puts the other's stems in
-//    the index in order.
+//  - Indexing: the distinct words are cut in chunks, taken in order by
+//    either thread. The other thread makes the part of its chunks' roads
+//    that depends on the word alone: the stop-word test where the hash of
+//    primary weights decides it, the stem, its sort key (with a collator
+//    of its own: ICU collators are not to be shared between threads).
+//    This thread indexes every chunk in order: the other's by putting its
+//    stems in the index, and where the other has not taken the next
+//    chunk yet, it takes that chunk itself, each word its whole road.
 // So the words reach the index in the order of the text, and of the
 // failures (an endless word, a read that fails) the one met first in that
 // order is raised, as on one thread.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -155,9 +156,7 @@ bool FindDistinctWords(Run& run, uint64_t cut, DistinctWords& out) {
   return true;
 }
 
-// The part of the words' roads that the other thread makes, chunk by
-// chunk, in the order it takes them. (In two arenas, whose pages go back
-// to the system when done, before the index is sorted.)
+// The part of a chunk's roads that the other thread makes.
 struct Roads {
   enum Kind : uint8_t {
     kAsk,    // Maybe a stop word: the word takes its whole road here.
@@ -169,25 +168,16 @@ struct Roads {
     uint32_t stem_length;
     uint32_t key_length;
   };
-  struct Chunk {
-    bool made = false;
-    size_t first_road = 0, road_count = 0;  // Up to the first word that failed.
-    size_t first_byte = 0;
-    std::exception_ptr failure;  // Of the word behind the last road.
-  };
-  explicit Roads(size_t chunk_count) : chunks(chunk_count) {}
-
-  LargeString bytes;  // Each road's stem and key, end to end.
-  LargeVector<Road> roads;
-  std::vector<Chunk> chunks;
+  std::string bytes;  // Each road's stem and key, end to end.
+  std::vector<Road> roads;  // Up to the first word that failed.
+  std::exception_ptr failure;  // Of the word behind the last road.
 };
 
 void MakeRoads(const Run& run, const TextCollator& collator,
-               std::span<const std::string_view> words, Roads& out, Roads::Chunk& chunk) {
-  chunk.first_road = out.roads.size();
-  chunk.first_byte = out.bytes.size();
+               std::span<const std::string_view> words, Roads& out) {
   std::string stem, key;
   try {
+    out.roads.reserve(words.size());
     for (std::string_view word : words) {
       if (!run.Rules.IgnoreList.SurelyNotContains(word)) {
         out.roads.push_back({Roads::kAsk, 0, 0});
@@ -204,17 +194,14 @@ void MakeRoads(const Run& run, const TextCollator& collator,
                            static_cast<uint32_t>(stem.size()), static_cast<uint32_t>(key.size())});
     }
   } catch (...) {
-    chunk.failure = std::current_exception();
+    out.failure = std::current_exception();
   }
-  chunk.road_count = out.roads.size() - chunk.first_road;
-  chunk.made = true;
 }
 
-void IndexRoads(Run& run, std::span<const std::string_view> words, const Roads& made,
-                const Roads::Chunk& chunk) {
-  size_t offset = chunk.first_byte;
-  for (size_t i = 0; i < chunk.road_count; ++i) {
-    const Roads::Road& road = made.roads[chunk.first_road + i];
+void IndexRoads(Run& run, std::span<const std::string_view> words, const Roads& made) {
+  size_t offset = 0;
+  for (size_t i = 0; i < made.roads.size(); ++i) {
+    const Roads::Road& road = made.roads[i];
     if (road.kind == Roads::kAsk) {
       IndexNewWord(run, words[i]);
       continue;
@@ -228,27 +215,54 @@ void IndexRoads(Run& run, std::span<const std::string_view> words, const Roads& 
     }
     offset += road.stem_length + road.key_length;
   }
-  if (chunk.failure) std::rethrow_exception(chunk.failure);
+  if (made.failure) std::rethrow_exception(made.failure);
 }
 
-// Chunks not yet taken: [front, back).
+// The chunks, taken in order by either thread: the other thread makes the
+// roads of those it takes, this thread indexes every chunk in order, taking
+// the next itself where the other has not (then the other goes on behind
+// it). The other's made roads wait here until indexed.
 class Chunks {
  public:
-  explicit Chunks(size_t count) : back_(count) {}
-  std::optional<size_t> TakeFront() {
+  explicit Chunks(size_t count) : made_(count) {}
+
+  // For the other thread: the next chunk, none when all are taken or this
+  // thread has given up.
+  std::optional<size_t> TakeNext() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (front_ == back_) return std::nullopt;
-    return front_++;
+    if (given_up_ || next_ == made_.size()) return std::nullopt;
+    return next_++;
   }
-  std::optional<size_t> TakeBack() {
+  void Made(size_t c, Roads roads) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (front_ == back_) return std::nullopt;
-    return --back_;
+    made_[c] = std::move(roads);
+    made_one_.notify_one();
+  }
+
+  // For this thread, chunk c once all before it are indexed: true where
+  // this thread takes it; else the roads the other made, waited for.
+  bool TakeHere(size_t c, Roads& made) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (next_ == c) {
+      ++next_;
+      return true;
+    }
+    made_one_.wait(lock, [&] { return made_[c].has_value(); });
+    made = std::move(*made_[c]);
+    made_[c].reset();
+    return false;
+  }
+  void GiveUp() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    given_up_ = true;
   }
 
  private:
   std::mutex mutex_;
-  size_t front_ = 0, back_;
+  std::condition_variable made_one_;
+  size_t next_ = 0;
+  bool given_up_ = false;
+  std::vector<std::optional<Roads>> made_;
 };
 
 // The indexing round.
@@ -259,17 +273,15 @@ void IndexDistinctWords(Run& run, std::span<const std::string_view> words, Split
     return words.subspan(c * chunk_size, std::min(chunk_size, words.size() - c * chunk_size));
   };
   Chunks chunks(count);
-  Roads made(count);
-  std::atomic<bool> given_up{false};
   std::optional<TextCollator> collator;
   Helper helper;
   try {
     collator.emplace(run.Locale);
     helper.Start([&] {
-      while (!given_up.load(std::memory_order_relaxed)) {
-        std::optional<size_t> c = chunks.TakeBack();
-        if (!c) return;
-        MakeRoads(run, *collator, chunk_words(*c), made, made.chunks[*c]);
+      while (std::optional<size_t> c = chunks.TakeNext()) {
+        Roads roads;
+        MakeRoads(run, *collator, chunk_words(*c), roads);
+        chunks.Made(*c, std::move(roads));
       }
     });
   } catch (...) {
@@ -277,16 +289,17 @@ void IndexDistinctWords(Run& run, std::span<const std::string_view> words, Split
   }
   if (sharing.other_thread_first) helper.Join();
   try {
-    while (std::optional<size_t> c = chunks.TakeFront()) {
-      for (std::string_view word : chunk_words(*c)) IndexNewWord(run, word);
+    Roads made;
+    for (size_t c = 0; c < count; ++c) {
+      if (chunks.TakeHere(c, made)) {
+        for (std::string_view word : chunk_words(c)) IndexNewWord(run, word);
+      } else {
+        IndexRoads(run, chunk_words(c), made);
+      }
     }
   } catch (...) {
-    given_up = true;
+    chunks.GiveUp();
     throw;
-  }
-  helper.Join();
-  for (size_t c = 0; c < count; ++c) {
-    if (made.chunks[c].made) IndexRoads(run, chunk_words(c), made, made.chunks[c]);
   }
 }
 
