@@ -31,6 +31,7 @@ void IndexNewWord(Run& run, std::string_view word) {
 
 void MainLoop(Run& run) {
   if (platform::UseThreads()) {
+    run.IndexList.SortOnTwoThreads();
     uint64_t size = run.InputText.RegularSize();
     if (size >= kSplitFrom && SplitMainLoop(run, size / 2)) return;
     PipelinedMainLoop(run);

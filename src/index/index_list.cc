@@ -1,9 +1,18 @@
 #include "index/index_list.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
+#include "support/both_threads.h"
+
 namespace wortreg {
+namespace {
+
+// From how many entries a second thread sorts half of them.
+constexpr size_t kTwoThreadSort = 1 << 15;
+
+}  // namespace
 
 void TIndexList::Add(std::string_view stem) {
   if (stem.size() > kLongEntry) {
@@ -87,15 +96,17 @@ std::vector<size_t> TIndexList::Order() const {
   };
   LargeVector<std::string_view> keys(entries_.size());
   LargeVector<Sortable> sortable(entries_.size());
+  bool all_keyed = true;
   for (size_t i = 0, start = 0; i < entries_.size(); start = entries_[i++].key_end) {
     keys[i] = std::string_view(keys_.data() + start, entries_[i].key_end - start);
+    all_keyed = all_keyed && !keys[i].empty();
     uint64_t prefix = 0;
     for (size_t k = 0; k < 8; ++k) {
       prefix = prefix << 8 | (k < keys[i].size() ? static_cast<unsigned char>(keys[i][k]) : 0);
     }
     sortable[i] = {prefix, i};
   }
-  std::sort(sortable.begin(), sortable.end(), [&](const Sortable& a, const Sortable& b) {
+  auto less = [&](const Sortable& a, const Sortable& b) {
     const std::string_view& ka = keys[a.entry];
     const std::string_view& kb = keys[b.entry];
     int c;
@@ -107,7 +118,18 @@ std::vector<size_t> TIndexList::Order() const {
       c = ka.compare(kb);
     }
     return c != 0 ? c < 0 : a.entry < b.entry;
-  });
+  };
+  // The order is total (equal entries by their number), so one sort or two
+  // halves merged give the same. Where only keys are compared, no thread
+  // touches the collator.
+  if (two_threads_ && all_keyed && sortable.size() >= kTwoThreadSort) {
+    auto middle = sortable.begin() + static_cast<std::ptrdiff_t>(sortable.size() / 2);
+    RunBoth([&] { std::sort(middle, sortable.end(), less); },
+            [&] { std::sort(sortable.begin(), middle, less); });
+    std::inplace_merge(sortable.begin(), middle, sortable.end(), less);
+  } else {
+    std::sort(sortable.begin(), sortable.end(), less);
+  }
   std::vector<size_t> order(sortable.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = sortable[i].entry;
   return FirstOfEqual(order, keys);

@@ -48,6 +48,9 @@ class TIndexList {
   // adding them moves nothing (where more come, the room grows as ever).
   void Reserve(size_t count, size_t bytes);
 
+  // Lets the ordering use a second thread where that pays.
+  void SortOnTwoThreads() { two_threads_ = true; }
+
   // The entries in ascending order.
   std::vector<std::string> Items() const;
   // The index text: each entry in order, followed by CR LF.
@@ -90,6 +93,7 @@ class TIndexList {
   // that ordering them at the end only sorts.
   LargeString keys_;
   LargeVector<Entry> entries_;  // In the order added.
+  bool two_threads_ = false;
 };
 
 }  // namespace wortreg

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "support/string_list.h"
@@ -73,6 +74,25 @@ TEST(IndexListTest, HoldsWhatASortedStringListHolds) {
       ASSERT_EQ(index.Items(), list.Items()) << locale << " round " << round;
     }
   }
+}
+
+// Sorted on two threads (from tens of thousands of entries), the index is
+// the same, equal stems of other bytes included.
+TEST(IndexListTest, TwoThreadsOrderAsOne) {
+  std::mt19937 rng(5);
+  const std::string alphabet = "abst'\xDF\xE4-";
+  TextCollator root("");
+  TIndexList one(root), two(root);
+  two.SortOnTwoThreads();
+  for (int i = 0; i < 100000; ++i) {
+    std::string stem;
+    for (size_t n = 1 + rng() % 7; n > 0; --n) stem += alphabet[rng() % alphabet.size()];
+    one.Add(stem);
+    two.Add(stem);
+  }
+  std::string text = one.Text();
+  EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 35000);
+  EXPECT_EQ(two.Text(), text);
 }
 
 }  // namespace
