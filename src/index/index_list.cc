@@ -57,18 +57,12 @@ void TIndexList::AddLong(std::string_view stem) {
 }
 
 // Of each run of equal entries in `sorted` (ascending, equal ones in the
-// order added), the first. keys[i] is entry i's sort key, or empty where it
-// has none and the collator decides.
-std::vector<size_t> TIndexList::FirstOfEqual(const std::vector<size_t>& sorted,
-                                             std::span<const std::string_view> keys) const {
-  auto equal = [&](size_t a, size_t b) {
-    if (!keys.empty() && !keys[a].empty() && !keys[b].empty()) return keys[a] == keys[b];
-    return collator_->Compare(At(a), At(b)) == 0;
-  };
+// order added), the first.
+std::vector<size_t> TIndexList::FirstOfEqual(const std::vector<size_t>& sorted) const {
   std::vector<size_t> kept;
   kept.reserve(sorted.size());
   for (size_t i : sorted) {
-    if (kept.empty() || !equal(kept.back(), i)) kept.push_back(i);
+    if (kept.empty() || collator_->Compare(At(kept.back()), At(i)) != 0) kept.push_back(i);
   }
   return kept;
 }
@@ -80,7 +74,7 @@ std::vector<size_t> TIndexList::OrderByCompare() const {
   std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
     return collator_->Compare(At(a), At(b)) < 0;
   });
-  return FirstOfEqual(order, {});
+  return FirstOfEqual(order);
 }
 
 std::vector<size_t> TIndexList::Order() const {
@@ -106,17 +100,15 @@ std::vector<size_t> TIndexList::Order() const {
     }
     sortable[i] = {prefix, i};
   }
-  auto less = [&](const Sortable& a, const Sortable& b) {
+  auto compare = [&](const Sortable& a, const Sortable& b) {
     const std::string_view& ka = keys[a.entry];
     const std::string_view& kb = keys[b.entry];
-    int c;
-    if (ka.empty() || kb.empty()) {
-      c = collator_->Compare(At(a.entry), At(b.entry));
-    } else if (a.prefix != b.prefix) {
-      c = a.prefix < b.prefix ? -1 : 1;
-    } else {
-      c = ka.compare(kb);
-    }
+    if (ka.empty() || kb.empty()) return collator_->Compare(At(a.entry), At(b.entry));
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    return ka.compare(kb);
+  };
+  auto less = [&](const Sortable& a, const Sortable& b) {
+    int c = compare(a, b);
     return c != 0 ? c < 0 : a.entry < b.entry;
   };
   // The order is total (equal entries by their number), so one sort or two
@@ -130,9 +122,15 @@ std::vector<size_t> TIndexList::Order() const {
   } else {
     std::sort(sortable.begin(), sortable.end(), less);
   }
-  std::vector<size_t> order(sortable.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = sortable[i].entry;
-  return FirstOfEqual(order, keys);
+  // Of each run of equal entries, the first added. Neighbours of other
+  // prefixes differ without a look at their keys.
+  std::vector<size_t> kept;
+  kept.reserve(sortable.size());
+  for (size_t i = 0; i < sortable.size(); ++i) {
+    if (i > 0 && compare(sortable[i - 1], sortable[i]) == 0) continue;
+    kept.push_back(sortable[i].entry);
+  }
+  return kept;
 }
 
 std::vector<std::string> TIndexList::Items() const {
@@ -146,8 +144,14 @@ std::vector<std::string> TIndexList::Items() const {
 std::string TIndexList::Text() const {
   std::string text;
   text.reserve(bytes_.size() + 2 * entries_.size());
-  for (size_t i : Order()) {
-    text += At(i);
+  std::vector<size_t> order = Order();
+  // The entries lie scattered in the order added: their places are asked
+  // for ahead, so that the trips to memory overlap.
+  constexpr size_t kAhead = 8;
+  for (size_t n = 0; n < order.size(); ++n) {
+    if (n + 2 * kAhead < order.size()) __builtin_prefetch(&entries_[order[n + 2 * kAhead]]);
+    if (n + kAhead < order.size()) __builtin_prefetch(bytes_.data() + entries_[order[n + kAhead]].offset);
+    text += At(order[n]);
     text += "\r\n";
   }
   return text;

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,8 +69,7 @@ class TIndexList {
   void Append(std::string_view stem, std::string_view key);
   std::vector<size_t> Order() const;  // Entry numbers in ascending order.
   std::vector<size_t> OrderByCompare() const;
-  std::vector<size_t> FirstOfEqual(const std::vector<size_t>& sorted,
-                                   std::span<const std::string_view> keys) const;
+  std::vector<size_t> FirstOfEqual(const std::vector<size_t>& sorted) const;
   std::string_view At(size_t i) const {
     return std::string_view(bytes_.data() + entries_[i].offset, entries_[i].length);
   }
