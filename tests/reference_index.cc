@@ -22,6 +22,11 @@ std::string Outcome(Way way) {
 
 }  // namespace
 
+size_t& SplitStretches() {
+  static size_t stretches = 0;
+  return stretches;
+}
+
 const TextCollator& RootCollator() {
   static const TextCollator root("");
   return root;
@@ -68,13 +73,20 @@ std::string ProgramIndex(std::string_view text, const RuleSet& rules, Loop loop,
       case Loop::kChosen: MainLoop(run); break;
       case Loop::kSequential: SequentialMainLoop(run); break;
       case Loop::kPipelined: PipelinedMainLoop(run); break;
-      case Loop::kSplit:  // Cut in the middle, whatever the size; chunks of a few words.
-        if (!SplitMainLoop(run, text.size() / 2,
+      case Loop::kSplit: {
+        // Cut anywhere, whatever the size, and read on in stretches of any
+        // size; chunks of a few words.
+        size_t stretches = 0;
+        if (!SplitMainLoop(run, text.size() * (reading.buffer_size % 4) / 4,
                            {.chunk_size = 1 + reading.buffer_size % 3,
-                            .other_thread_first = reading.buffer_size % 2 == 0})) {
+                            .other_thread_first = reading.buffer_size % 2 == 0,
+                            .min_steal = 1,
+                            .stretches = &stretches})) {
           SequentialMainLoop(run);
         }
+        if (stretches > 2) SplitStretches() += stretches - 2;
         break;
+      }
     }
     return run.IndexList.Text();
   });

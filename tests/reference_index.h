@@ -37,6 +37,8 @@ std::string ReferenceIndex(std::string_view text, const RuleSet& rules, Reading 
 // The same by the program's main loop and index list; by default the loop
 // the program chooses, reading through its own buffer size.
 enum class Loop { kChosen, kSequential, kPipelined, kSplit };
+// How many stretches the split loop has read beyond the first two, in all.
+size_t& SplitStretches();
 std::string ProgramIndex(std::string_view text, const RuleSet& rules, Loop loop = Loop::kChosen,
                          Reading reading = {BufferedInput::kDefaultBufferSize, 0});
 

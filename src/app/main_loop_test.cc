@@ -75,5 +75,29 @@ TEST(MainLoopTest, EveryLoopGivesWhatThePlainAlgorithmsGive) {
   EXPECT_GT(400 - endless - read_failures, 100) << "most rounds should index";
 }
 
+// Texts without the end mark, longer than the above: a thread done with
+// its stretch takes over half of what the other has left, again and again.
+// Words met first in a stretch taken over may stand in the stretches
+// before it; words whose stems are case twins ("nax" -> "nas", "naz" ->
+// "naS") show whether the stretches' words come in the text's order; a
+// failing read may lie in any stretch.
+TEST(MainLoopTest, StretchesTakenOverGiveWhatOneThreadGives) {
+  Random random(815);
+  RuleSet rules;
+  rules.IgnoreList = StopWords(testing::RootCollator());
+  rules.Rules = {Rule{"x", "s", {"?"}}, Rule{"z", "S", {"?"}}};
+  size_t stretches_before = testing::SplitStretches();
+  for (int round = 0; round < 100; ++round) {
+    std::string text;
+    while (text.size() < 3000) text += random.From("anxzAN", 6) + random.From(" .\n", 2);
+    testing::Reading reading{1 + random.Below(40), random.Below(3) == 0 ? 1 + random.Below(100) : 0};
+    ASSERT_EQ(testing::ProgramIndex(text, rules, testing::Loop::kSplit, reading),
+              testing::ReferenceIndex(text, rules, reading))
+        << "round " << round << ", buffer " << reading.buffer_size << ", failing read "
+        << reading.failing_read << ", text " << ::testing::PrintToString(text);
+  }
+  EXPECT_GT(testing::SplitStretches() - stretches_before, 50u) << "threads should take over stretches";
+}
+
 }  // namespace
 }  // namespace wortreg

@@ -53,15 +53,22 @@ void PipelinedMainLoop(Run& run);
 // How the split loop shares its indexing round.
 struct SplitSharing {
   size_t chunk_size = 1024;  // Distinct words a chunk.
-  // This thread waits until the other has made the roads of all chunks
-  // (for the tests, where it would otherwise take most of a short text).
+  // This thread lets the other go first in both rounds (for the tests,
+  // where it would otherwise take most of a short text): it reads only
+  // once the other has read its stretch and all it takes over of this
+  // one's, and indexes once the other has made the roads of all chunks.
   bool other_thread_first = false;
+  // A thread done with its stretch takes half of what the other has left
+  // of its own where that is at least this many bytes.
+  uint64_t min_steal = uint64_t{1} << 20;
+  // Where given, set to how many stretches the text was read in.
+  size_t* stretches = nullptr;
 };
 
-// The main loop on two threads over two stretches of the input, cut at the
-// first byte no word holds from byte `at` on (split_loop.cc): both threads
-// find the distinct words of their stretch, then both make their roads, a
-// chunk of words at a time. The outcome is that of one thread. False,
+// The main loop on two threads over stretches of the input, first cut at
+// the first byte no word holds from byte `at` on (split_loop.cc): both
+// threads find the distinct words of their stretches, then both make their
+// roads, a chunk of words at a time. The outcome is that of one thread. False,
 // with nothing read, where no such cut or no thread is to be had.
 bool SplitMainLoop(Run& run, uint64_t at, SplitSharing sharing = {});
 

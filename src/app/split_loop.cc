@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -44,19 +45,18 @@
 namespace wortreg {
 namespace {
 
-// Thrown in the second thread when the first has failed.
+// Thrown in a thread whose stretch lies behind one that closed the text.
 struct GivenUp {};
 
-// How many words are looked up at a time when the second stretch's words
-// are sorted out.
+// How many words are looked up at a time when a later stretch's words are
+// sorted out.
 constexpr size_t kMergeBatch = 4096;
 
 // The words of a stretch met there for the first time, in order, end to
-// end; and the failure that ended the stretch.
+// end.
 struct StretchWords {
   LargeString bytes;
   std::vector<uint32_t> lengths;
-  std::exception_ptr failure;
 
   // Calls each(batch) for the words in order, in batches of up to
   // kMergeBatch, each word with the readable bytes the word sets want
@@ -77,19 +77,132 @@ struct StretchWords {
   }
 };
 
-void ScanStretch(BufferedInput& input, SeenWords& seen, StretchWords& out,
-                 const std::atomic<bool>& given_up) {
+// A stretch of the text, read by one thread: its words met there first,
+// and whether the text closed in it (the end mark, or a read that failed:
+// its failure), so that nothing behind it counts.
+struct Piece {
+  Piece(uint64_t start, uint64_t end) : start(start), end(start, end) {}
+  const uint64_t start;
+  StretchEnd end;
+  StretchWords words;
+  bool closes = false;
+  std::exception_ptr failure;
+};
+
+// The stretches of the text in its order, and the one each of the two
+// threads reads. A thread done with its stretch takes the back half of
+// what the other has not read yet of its own, as a new stretch: so both
+// read until the text is read, whichever is faster.
+class Pieces {
+ public:
+  Pieces(const BufferedInput& input, uint64_t cut, uint64_t min_steal)
+      : input_(input), size_(input.RegularSize()), min_steal_(min_steal) {
+    list_.emplace_back(0, cut);
+    list_.emplace_back(cut, UINT64_MAX);
+    reading_[0] = &list_.front();
+    reading_[1] = &list_.back();
+  }
+
+  Piece& Reading(int thread) { return *reading_[thread]; }
+  std::list<Piece>& InOrder() { return list_; }
+
+  // For `thread`, done with its stretch: a new one, taken from the
+  // other's, or nullptr when there is none worth taking. Thread 0 reads a
+  // stretch taken over about as fast as its own (it leaves out the words
+  // of the first stretch): it takes half of what is left. Thread 1 starts
+  // each from an empty set, which on a small vocabulary reads at about
+  // half the speed: it takes a third.
+  Piece* Take(int thread) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Piece* other;
+      uint64_t from, end;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reading_[thread] = nullptr;
+        other = reading_[1 - thread];
+        if (other == nullptr || closed_) return nullptr;
+        from = other->end.Claimed();
+        end = std::min(other->end.End(), size_);
+      }
+      uint64_t cut;
+      if (end <= from || end - from < min_steal_ ||
+          !input_.FindSeparator(end - (end - from) / (thread == 0 ? 2 : 3), &cut) || cut >= end) {
+        return nullptr;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (reading_[1 - thread] != other || closed_) continue;
+      uint64_t other_end = other->end.End();
+      if (!other->end.CutAt(cut)) continue;
+      auto at = std::find_if(list_.begin(), list_.end(), [&](const Piece& p) { return &p == other; });
+      reading_[thread] = &*list_.emplace(std::next(at), cut, other_end);
+      return reading_[thread];
+    }
+    return nullptr;
+  }
+
+  // The text closed in `piece`: what lies behind it is not read on.
+  void Closed(const Piece& piece) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    uint64_t at = closed_at_.load();
+    while (piece.start < at && !closed_at_.compare_exchange_weak(at, piece.start)) {
+    }
+  }
+  // Whether a stretch from `start` on lies behind where the text closed.
+  bool Behind(uint64_t start) const { return start > closed_at_.load(std::memory_order_relaxed); }
+
+ private:
+  const BufferedInput& input_;
+  const uint64_t size_;
+  const uint64_t min_steal_;
+  std::mutex mutex_;
+  std::list<Piece> list_;  // In the order of the text; the elements stay put.
+  Piece* reading_[2];
+  bool closed_ = false;  // No more stretches are taken.
+  std::atomic<uint64_t> closed_at_{UINT64_MAX};
+};
+
+// Reads a stretch into its words met there first: those not in `seen`,
+// which takes them in. Where `before` is given, the words in it (met in
+// stretches before this one) are left out first.
+void ScanPiece(BufferedInput& input, SeenWords& seen, SeenWords* before, Piece& piece,
+               Pieces& pieces) {
+  std::vector<std::string_view> unknown;
+  auto keep = [&](std::string_view word) {
+    piece.words.lengths.push_back(static_cast<uint32_t>(word.size()));
+    piece.words.bytes.append(word);
+  };
   try {
     ScanWords(input, [&](WordBatch words) {
-      if (given_up.load(std::memory_order_relaxed)) throw GivenUp();
-      seen.InsertBatch(words, [&](std::string_view word) {
-        out.lengths.push_back(static_cast<uint32_t>(word.size()));
-        out.bytes.append(word);
-      });
+      if (pieces.Behind(piece.start)) throw GivenUp();
+      if (before == nullptr) {
+        seen.InsertBatch(words, keep);
+        return;
+      }
+      unknown.clear();
+      before->Unknown(words, unknown);
+      seen.InsertBatch(unknown, keep);
     });
+    piece.closes = input.EndMarked();
   } catch (const GivenUp&) {
   } catch (...) {
-    out.failure = std::current_exception();
+    piece.failure = std::current_exception();
+    piece.closes = true;
+  }
+  if (piece.closes) pieces.Closed(piece);
+}
+
+// Reads the stretches `thread` takes over after its first, each into a
+// set of its own: a word met first there may stand in the stretches before
+// it. Where all of them lie behind the stretch of `first`, the words in
+// that are left out first.
+void ScanTakenPieces(const BufferedInput& text, Pieces& pieces, int thread, SeenWords* first) {
+  while (Piece* piece = pieces.Take(thread)) {
+    BufferedInput input(text.Capacity());
+    input.OpenTail(text, piece->start);
+    input.EndAt(&piece->end);
+    SeenWords seen(platform::RandomSeed());
+    ScanPiece(input, seen, first, *piece, pieces);
   }
 }
 
@@ -116,43 +229,53 @@ class Helper {
 
 // The distinct words of the text in order, and the failure behind them.
 struct DistinctWords {
-  StretchWords first, second;
+  std::optional<Pieces> pieces;  // Their words, which `words` views.
   LargeVector<std::string_view> words;
   std::exception_ptr failure;
 };
 
 // The finding round. False, with nothing read, where no thread is to be
 // had.
-bool FindDistinctWords(Run& run, uint64_t cut, DistinctWords& out) {
+bool FindDistinctWords(Run& run, uint64_t cut, const SplitSharing& sharing, DistinctWords& out) {
+  Pieces& pieces = out.pieces.emplace(run.InputText, cut, sharing.min_steal);
   BufferedInput tail(run.InputText.Capacity());
   tail.OpenTail(run.InputText, cut);
-  run.InputText.LimitTo(cut);
-  std::atomic<bool> given_up{false};
+  tail.EndAt(&pieces.Reading(1).end);
+  run.InputText.EndAt(&pieces.Reading(0).end);
   SeenWords seen(platform::RandomSeed());
   Helper helper;
   if (!helper.Start([&] {
-        SeenWords seen_there(platform::RandomSeed());
-        ScanStretch(tail, seen_there, out.second, given_up);
+        {
+          SeenWords seen_there(platform::RandomSeed());
+          ScanPiece(tail, seen_there, nullptr, pieces.Reading(1), pieces);
+        }
+        ScanTakenPieces(run.InputText, pieces, 1, nullptr);
       })) {
-    run.InputText.LimitTo(UINT64_MAX);
+    run.InputText.EndAt(nullptr);
     return false;
   }
-  const std::atomic<bool> never{false};
-  ScanStretch(run.InputText, seen, out.first, never);
-  // After a failing read nothing behind it counts, nor after the end mark.
-  bool second_counts = !out.first.failure && !run.InputText.EndMarked();
-  if (!second_counts) given_up = true;
+  if (sharing.other_thread_first) helper.Join();
+  ScanPiece(run.InputText, seen, nullptr, pieces.Reading(0), pieces);
+  // Whatever this thread takes over lies behind the first stretch.
+  ScanTakenPieces(run.InputText, pieces, 0, &seen);
   helper.Join();
-  out.words.reserve(out.first.lengths.size() + (second_counts ? out.second.lengths.size() : 0));
-  out.first.ForEachBatch([&](WordBatch batch) {
-    out.words.insert(out.words.end(), batch.begin(), batch.end());
-  });
-  out.failure = out.first.failure;
-  if (!second_counts) return true;
-  out.second.ForEachBatch([&](WordBatch batch) {
-    seen.InsertBatch(batch, [&](std::string_view word) { out.words.push_back(word); });
-  });
-  out.failure = out.second.failure;
+  run.InputText.EndAt(nullptr);
+  // The first stretch's words are new; of a later one's, those not met in
+  // a stretch before. After a failing read nothing behind it counts, nor
+  // after the end mark.
+  for (Piece& piece : pieces.InOrder()) {
+    if (&piece == &pieces.InOrder().front()) {
+      piece.words.ForEachBatch([&](WordBatch batch) {
+        out.words.insert(out.words.end(), batch.begin(), batch.end());
+      });
+    } else {
+      piece.words.ForEachBatch([&](WordBatch batch) {
+        seen.InsertBatch(batch, [&](std::string_view word) { out.words.push_back(word); });
+      });
+    }
+    out.failure = piece.failure;
+    if (piece.closes) break;
+  }
   return true;
 }
 
@@ -309,7 +432,8 @@ bool SplitMainLoop(Run& run, uint64_t at, SplitSharing sharing) {
   uint64_t cut;
   if (!run.InputText.FindSeparator(at, &cut)) return false;
   DistinctWords distinct;
-  if (!FindDistinctWords(run, cut, distinct)) return false;
+  if (!FindDistinctWords(run, cut, sharing, distinct)) return false;
+  if (sharing.stretches != nullptr) *sharing.stretches = distinct.pieces->InOrder().size();
   size_t bytes = 0;
   for (std::string_view word : distinct.words) bytes += word.size();
   // Stems are about as long as their words; most words are no stop word.

@@ -71,6 +71,11 @@ class BasicByteSet {
     return true;
   }
 
+  bool Contains(std::string_view key) const {
+    const Slot* slot = const_cast<BasicByteSet*>(this)->Probe(key, hash_(key));
+    return slot == nullptr ? overflow_.contains(key) : slot->offset != kEmpty;
+  }
+
   size_t Count() const { return count_; }
   // How many keys found no slot near their home (for tests and benchmarks).
   size_t OverflowCount() const { return overflow_.size(); }

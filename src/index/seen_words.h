@@ -81,6 +81,23 @@ class PaddedWordSet {
     *hash = hash_(key.part);
     return false;
   }
+  // Whether word is in the cache, which stays as it is; if not, *hash is
+  // its hash for the table.
+  bool InCache(std::string_view word, uint64_t* hash) const {
+    Key key = PaddedKey(word);
+    if (Same(cache_[QuickHash(key) & (kCacheEntries - 1)], key)) return true;
+    *hash = hash_(key.part);
+    return false;
+  }
+  // Whether word, of the hash InCache gave, is in the set; if so, it goes
+  // to the cache.
+  bool ContainsHashed(std::string_view word, uint64_t hash) {
+    Key key = PaddedKey(word);
+    Key* slot = Probe(key, hash);
+    bool found = slot == nullptr ? overflow_.contains(key) : !Empty(*slot);
+    if (found) cache_[QuickHash(key) & (kCacheEntries - 1)] = key;
+    return found;
+  }
   // Starts loading the table slots a word of this hash is looked for in.
   void Prefetch(uint64_t hash) const {
     __builtin_prefetch(&table_[hash & (table_.size() - 1)]);
@@ -246,6 +263,38 @@ class SeenWords {
 #endif
   }
 
+  // Appends to `unknown` the words of the batch not in the set, in order.
+  // Adds nothing to the set (its caches of recent words take in words
+  // found), so that it can tell which words of a later stretch of the text
+  // are met there before they were met here.
+  void Unknown(WordBatch words, std::vector<std::string_view>& unknown) {
+#ifdef __SSE2__
+    misses_.clear();
+    for (size_t i = 0; i < words.size(); ++i) {
+      std::string_view word = words[i];
+      uint64_t hash = 0;
+      if (word.size() <= short_words_.kMaxLength) {
+        if (short_words_.InCache(word, &hash)) continue;
+      } else if (word.size() <= medium_words_.kMaxLength) {
+        if (medium_words_.InCache(word, &hash)) continue;
+      }
+      misses_.push_back({i, hash});
+    }
+    for (size_t m = 0; m < misses_.size(); ++m) {
+      if (m + kAhead < misses_.size()) {
+        const Miss& ahead = misses_[m + kAhead];
+        Prefetch(words[ahead.word].size(), ahead.hash);
+      }
+      std::string_view word = words[misses_[m].word];
+      if (!ContainsMiss(word, misses_[m].hash)) unknown.push_back(word);
+    }
+#else
+    for (std::string_view word : words) {
+      if (!long_words_.Contains(word)) unknown.push_back(word);
+    }
+#endif
+  }
+
  private:
 #ifdef __SSE2__
   // How many misses ahead a table slot is fetched: enough to cover a trip
@@ -266,6 +315,11 @@ class SeenWords {
     if (word.size() <= short_words_.kMaxLength) return short_words_.InsertHashed(word, hash);
     if (word.size() <= medium_words_.kMaxLength) return medium_words_.InsertHashed(word, hash);
     return long_words_.Insert(word);
+  }
+  bool ContainsMiss(std::string_view word, uint64_t hash) {
+    if (word.size() <= short_words_.kMaxLength) return short_words_.ContainsHashed(word, hash);
+    if (word.size() <= medium_words_.kMaxLength) return medium_words_.ContainsHashed(word, hash);
+    return long_words_.Contains(word);
   }
   std::vector<Miss> misses_;  // Of the batch at hand.
   PaddedWordSet<1, 16384> short_words_;  // 256 KiB of cache.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 
 #include "index/byte_set.h"
@@ -81,26 +82,38 @@ TEST(WordSetsTest, AnswerAsAPlainSetWhenEveryKeyHasOneHash) {
 // Asking a batch at a time gives the new words one at a time would, in the
 // same order: with repeats inside a batch, more words than the caches hold
 // (so words that share a cache entry), and words of every set's length.
-TEST(WordSetsTest, ABatchAnswersAsOneWordAfterAnother) {
+// Frequent words and rare ones, as in a text, of every set's length, more
+// words than the caches hold; each with the readable bytes behind it that
+// the sets may read.
+struct Text {
+  std::vector<std::string> padded;
+  std::vector<std::string_view> words;
+};
+Text SomeText(size_t count) {
   std::vector<std::string> vocabulary;
   for (size_t length : {1, 3, 8, 16, 17, 25, 32, 33, 70}) {
     std::vector<std::string> some = Words(length < 3 ? 20 : 8000, length, static_cast<uint32_t>(length));
     vocabulary.insert(vocabulary.end(), some.begin(), some.end());
   }
   std::mt19937 random(11);
-  std::vector<std::string> text;  // Frequent words and rare ones, as in a text.
-  for (size_t i = 0; i < 150000; ++i) {
+  Text text;
+  for (size_t i = 0; i < count; ++i) {
     size_t rank = random() % 4 == 0 ? random() % vocabulary.size() : random() % 300;
-    text.push_back(vocabulary[rank] + std::string(32, '\0'));
+    text.padded.push_back(vocabulary[rank] + std::string(32, '\0'));
   }
-  std::vector<std::string_view> words;
-  for (const std::string& word : text) words.emplace_back(word.data(), word.size() - 32);
+  for (const std::string& word : text.padded) text.words.emplace_back(word.data(), word.size() - 32);
+  return text;
+}
 
+TEST(WordSetsTest, ABatchAnswersAsOneWordAfterAnother) {
+  Text text = SomeText(150000);
+  const std::vector<std::string_view>& words = text.words;
   SeenWords one(77);
   std::vector<std::string_view> expected;
   for (std::string_view word : words) {
     if (one.Insert(word)) expected.push_back(word);
   }
+  std::mt19937 random(12);
   SeenWords batched(78);
   std::vector<std::string_view> found;
   for (size_t start = 0; start < words.size();) {
@@ -111,6 +124,34 @@ TEST(WordSetsTest, ABatchAnswersAsOneWordAfterAnother) {
   }
   ASSERT_EQ(found.size(), expected.size());
   for (size_t i = 0; i < found.size(); ++i) ASSERT_EQ(found[i].data(), expected[i].data()) << i;
+}
+
+// Unknown tells the words not in the set, repeats included, and leaves the
+// set as it was: a word it was asked for is still new when it comes.
+TEST(WordSetsTest, AskingForUnknownWordsAddsNone) {
+  Text text = SomeText(100000);
+  std::span<const std::string_view> first(text.words.data(), 40000), second(text.words.data() + 40000, 60000);
+  SeenWords seen(79);
+  std::set<std::string_view> plain;
+  seen.InsertBatch(first, [](std::string_view) {});
+  plain.insert(first.begin(), first.end());
+
+  std::vector<std::string_view> unknown, expected;
+  for (size_t start = 0; start < second.size(); start += 2500) {
+    seen.Unknown(second.subspan(start, std::min<size_t>(2500, second.size() - start)), unknown);
+  }
+  for (std::string_view word : second) {
+    if (!plain.contains(word)) expected.push_back(word);
+  }
+  EXPECT_EQ(unknown, expected);
+
+  std::vector<std::string_view> added, new_ones;
+  seen.InsertBatch(second, [&](std::string_view word) { added.push_back(word); });
+  for (std::string_view word : second) {
+    if (plain.insert(word).second) new_ones.push_back(word);
+  }
+  EXPECT_EQ(added, new_ones);
+  EXPECT_GT(new_ones.size(), 1000u);
 }
 
 // The seed changes where keys go: a text cannot be written against all.

@@ -97,7 +97,7 @@ void BufferedInput::Close() {
 
 void BufferedInput::Refill() {
   size_t got = 0;
-  size_t want = static_cast<size_t>(std::min<uint64_t>(capacity_, limit_ - std::min(limit_, offset_)));
+  size_t want = end_ != nullptr ? end_->Claim(offset_, capacity_) : capacity_;
   if (want == 0) {
     // The limit: the end, without a read.
   } else if (file_ == platform::kNoFile) {
