@@ -88,7 +88,7 @@ std::string ProgramIndex(std::string_view text, const RuleSet& rules, Loop loop,
         break;
       }
     }
-    return run.IndexList.Text();
+    return std::string(run.IndexList.Text());
   });
 }
 

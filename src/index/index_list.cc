@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 #include "support/both_threads.h"
 
@@ -77,58 +78,75 @@ std::vector<size_t> TIndexList::OrderByCompare() const {
   return FirstOfEqual(order);
 }
 
-std::vector<size_t> TIndexList::Order() const {
-  if (!collator_->HasSortKeys()) return OrderByCompare();
-  // Each entry's sort key, and its first 8 bytes as a number: most
-  // comparisons are decided by these without touching the keys. A long
-  // entry has no key (a key is several times its size) and is compared
-  // with the collator, which orders exactly as the keys do. Equal entries
-  // go in the order added.
-  struct Sortable {
-    uint64_t prefix;
-    size_t entry;
-  };
-  LargeVector<std::string_view> keys(entries_.size());
-  LargeVector<Sortable> sortable(entries_.size());
-  bool all_keyed = true;
-  for (size_t i = 0, start = 0; i < entries_.size(); start = entries_[i++].key_end) {
-    keys[i] = std::string_view(keys_.data() + start, entries_[i].key_end - start);
-    all_keyed = all_keyed && !keys[i].empty();
+std::string_view TIndexList::KeyOf(size_t i) const {
+  size_t start = i == 0 ? 0 : entries_[i - 1].key_end;
+  return std::string_view(keys_.data() + start, entries_[i].key_end - start);
+}
+
+int TIndexList::CompareSorted(const Sortable& a, const Sortable& b) const {
+  if (a.key_length == 0 || b.key_length == 0) return collator_->Compare(At(a.entry), At(b.entry));
+  if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+  return std::string_view(a.key, a.key_length).compare(std::string_view(b.key, b.key_length));
+}
+
+// Most comparisons are decided by the keys' first 8 bytes as a number,
+// without touching the keys. A long entry has no key (a key is several
+// times its size) and is compared with the collator, which orders exactly
+// as the keys do. Equal entries go in the order added, so the order is
+// total, and however the sorting is shared, it ends the same.
+//
+// On two threads (where every entry has a key, so that no thread touches
+// the collator): the entries whose prefix is below the median of a sample
+// go to the front, the others to the back, and each thread sorts one part.
+LargeVector<TIndexList::Sortable> TIndexList::SortByKeys(bool* all_keyed_out) const {
+  const size_t count = entries_.size();
+  if (count > UINT32_MAX) throw std::length_error("index");
+  auto prefix_of = [](std::string_view key) {
     uint64_t prefix = 0;
     for (size_t k = 0; k < 8; ++k) {
-      prefix = prefix << 8 | (k < keys[i].size() ? static_cast<unsigned char>(keys[i][k]) : 0);
+      prefix = prefix << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0);
     }
-    sortable[i] = {prefix, i};
-  }
-  auto compare = [&](const Sortable& a, const Sortable& b) {
-    const std::string_view& ka = keys[a.entry];
-    const std::string_view& kb = keys[b.entry];
-    if (ka.empty() || kb.empty()) return collator_->Compare(At(a.entry), At(b.entry));
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    return ka.compare(kb);
+    return prefix;
   };
-  auto less = [&](const Sortable& a, const Sortable& b) {
-    int c = compare(a, b);
+  uint64_t pivot = 0;
+  if (count > 0) {
+    std::vector<uint64_t> sample;
+    for (size_t i = 0; i < count; i += count / 1024 + 1) sample.push_back(prefix_of(KeyOf(i)));
+    auto median = sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 2);
+    std::nth_element(sample.begin(), median, sample.end());
+    pivot = *median;
+  }
+  LargeVector<Sortable> sorted(count);
+  size_t front = 0, back = count;
+  bool all_keyed = true;
+  for (size_t i = 0; i < count; ++i) {
+    std::string_view key = KeyOf(i);
+    all_keyed = all_keyed && !key.empty();
+    Sortable entry{prefix_of(key), key.data(), static_cast<uint32_t>(key.size()), static_cast<uint32_t>(i)};
+    sorted[entry.prefix < pivot ? front++ : --back] = entry;
+  }
+  auto less = [this](const Sortable& a, const Sortable& b) {
+    int c = CompareSorted(a, b);
     return c != 0 ? c < 0 : a.entry < b.entry;
   };
-  // The order is total (equal entries by their number), so one sort or two
-  // halves merged give the same. Where only keys are compared, no thread
-  // touches the collator.
-  if (two_threads_ && all_keyed && sortable.size() >= kTwoThreadSort) {
-    auto middle = sortable.begin() + static_cast<std::ptrdiff_t>(sortable.size() / 2);
-    RunBoth([&] { std::sort(middle, sortable.end(), less); },
-            [&] { std::sort(sortable.begin(), middle, less); });
-    std::inplace_merge(sortable.begin(), middle, sortable.end(), less);
+  auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(front);
+  if (two_threads_ && all_keyed && count >= kTwoThreadSort) {
+    RunBoth([&] { std::sort(middle, sorted.end(), less); },
+            [&] { std::sort(sorted.begin(), middle, less); });
   } else {
-    std::sort(sortable.begin(), sortable.end(), less);
+    std::sort(sorted.begin(), sorted.end(), less);
   }
-  // Of each run of equal entries, the first added. Neighbours of other
-  // prefixes differ without a look at their keys.
+  if (all_keyed_out != nullptr) *all_keyed_out = all_keyed;
+  return sorted;
+}
+
+std::vector<size_t> TIndexList::Order() const {
+  if (!collator_->HasSortKeys()) return OrderByCompare();
+  LargeVector<Sortable> sorted = SortByKeys(nullptr);
   std::vector<size_t> kept;
-  kept.reserve(sortable.size());
-  for (size_t i = 0; i < sortable.size(); ++i) {
-    if (i > 0 && compare(sortable[i - 1], sortable[i]) == 0) continue;
-    kept.push_back(sortable[i].entry);
+  kept.reserve(sorted.size());
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    if (i == 0 || CompareSorted(sorted[i - 1], sorted[i]) != 0) kept.push_back(sorted[i].entry);
   }
   return kept;
 }
@@ -141,19 +159,49 @@ std::vector<std::string> TIndexList::Items() const {
   return items;
 }
 
-std::string TIndexList::Text() const {
-  std::string text;
-  text.reserve(bytes_.size() + 2 * entries_.size());
-  std::vector<size_t> order = Order();
-  // The entries lie scattered in the order added: their places are asked
-  // for ahead, so that the trips to memory overlap.
+// Appends to `text` the entries sorted[from] to sorted[to], each followed
+// by CR LF, but of a run of equal entries only the first (the first added).
+// Neighbours of other prefixes differ without a look at their keys. The
+// entries lie scattered in the order added: their places are asked for
+// ahead, so that the trips to memory overlap.
+void TIndexList::AppendText(std::span<const Sortable> sorted, size_t from, size_t to,
+                            LargeString& text) const {
   constexpr size_t kAhead = 8;
-  for (size_t n = 0; n < order.size(); ++n) {
-    if (n + 2 * kAhead < order.size()) __builtin_prefetch(&entries_[order[n + 2 * kAhead]]);
-    if (n + kAhead < order.size()) __builtin_prefetch(bytes_.data() + entries_[order[n + kAhead]].offset);
-    text += At(order[n]);
+  for (size_t n = from; n < to; ++n) {
+    if (n + 2 * kAhead < to) __builtin_prefetch(&entries_[sorted[n + 2 * kAhead].entry]);
+    if (n + kAhead < to) __builtin_prefetch(bytes_.data() + entries_[sorted[n + kAhead].entry].offset);
+    if (n > 0 && CompareSorted(sorted[n - 1], sorted[n]) == 0) continue;
+    text += At(sorted[n].entry);
     text += "\r\n";
   }
+}
+
+LargeString TIndexList::Text() const {
+  LargeString text;
+  if (!collator_->HasSortKeys()) {
+    for (size_t i : Order()) {
+      text += At(i);
+      text += "\r\n";
+    }
+    return text;
+  }
+  bool all_keyed;
+  LargeVector<Sortable> sorted = SortByKeys(&all_keyed);
+  text.reserve(bytes_.size() + 2 * sorted.size());
+  if (!two_threads_ || !all_keyed || sorted.size() < kTwoThreadSort) {
+    AppendText(sorted, 0, sorted.size(), text);
+    return text;
+  }
+  // Each thread writes the text of one half of the entries.
+  size_t half = sorted.size() / 2;
+  LargeString back;
+  RunBoth(
+      [&] {
+        back.reserve(bytes_.size() / 2 + sorted.size());
+        AppendText(sorted, half, sorted.size(), back);
+      },
+      [&] { AppendText(sorted, 0, half, text); });
+  text += back;
   return text;
 }
 

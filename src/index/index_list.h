@@ -4,7 +4,9 @@
 #define WORTREG_INDEX_INDEX_LIST_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +55,7 @@ class TIndexList {
   // The entries in ascending order.
   std::vector<std::string> Items() const;
   // The index text: each entry in order, followed by CR LF.
-  std::string Text() const;
+  LargeString Text() const;
 
  private:
   struct Entry {
@@ -67,6 +69,20 @@ class TIndexList {
     return foldings_.Insert(collator_->CaseFolding(stem, scratch_));
   }
   void Append(std::string_view stem, std::string_view key);
+  // An entry: the first 8 bytes of its sort key as a number, its key, and
+  // its number.
+  struct Sortable {
+    uint64_t prefix;
+    const char* key;
+    uint32_t key_length;  // Sort keys are short: their stems are.
+    uint32_t entry;
+  };
+  std::string_view KeyOf(size_t i) const;  // Empty for a long entry.
+  int CompareSorted(const Sortable& a, const Sortable& b) const;
+  // All entries in ascending order, equal ones in the order added; and
+  // whether every entry has a key.
+  LargeVector<Sortable> SortByKeys(bool* all_keyed) const;
+  void AppendText(std::span<const Sortable> sorted, size_t from, size_t to, LargeString& text) const;
   std::vector<size_t> Order() const;  // Entry numbers in ascending order.
   std::vector<size_t> OrderByCompare() const;
   std::vector<size_t> FirstOfEqual(const std::vector<size_t>& sorted) const;

@@ -90,7 +90,7 @@ TEST(IndexListTest, TwoThreadsOrderAsOne) {
     one.Add(stem);
     two.Add(stem);
   }
-  std::string text = one.Text();
+  LargeString text = one.Text();
   EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 35000);
   EXPECT_EQ(two.Text(), text);
 }
