@@ -3,6 +3,7 @@
 #include <string>
 
 #include "stemming/rule_table.h"
+#include "stemming/strip_suffix.h"
 #include "support/failures.h"
 
 namespace wortreg {
@@ -46,6 +47,31 @@ bool StopWords::Contains(std::string_view word) const {
   return IgnoreList.Find(word, &position);
 }
 
+namespace {
+
+// From how many patterns a rule's patterns are listed by their first byte.
+constexpr size_t kListedPatterns = 4;
+
+RuleIndex::PatternLists ListPatterns(const Rule& rule) {
+  RuleIndex::PatternLists lists;
+  std::array<std::vector<uint32_t>, 256> by_byte;
+  for (uint32_t j = 0; j < rule.patterns.size(); ++j) {
+    const std::string& pattern = rule.patterns[j];
+    if (pattern.empty()) continue;  // Matches nothing.
+    for (size_t b = 0; b < 256; ++b) {
+      if (PatternByteAccepts(pattern[0], static_cast<char>(b))) by_byte[b].push_back(j);
+    }
+  }
+  for (size_t b = 0; b < 256; ++b) {
+    lists.starts[b] = static_cast<uint32_t>(lists.patterns.size());
+    lists.patterns.insert(lists.patterns.end(), by_byte[b].begin(), by_byte[b].end());
+  }
+  lists.starts[256] = static_cast<uint32_t>(lists.patterns.size());
+  return lists;
+}
+
+}  // namespace
+
 void IndexRules(RuleSet& rules) {
   RuleIndex index;
   // Rule i belongs to the list of its ending's last byte, or, with an empty
@@ -67,6 +93,12 @@ void IndexRules(RuleSet& rules) {
   std::array<uint32_t, 258> next = index.starts;
   for (uint32_t i = 0; i < rules.Rules.size(); ++i) {
     for_each_list(i, [&](size_t list) { index.rules[next[list]++] = i; });
+  }
+  index.pattern_lists_of.assign(rules.Rules.size(), RuleIndex::kNoPatternLists);
+  for (size_t i = 0; i < rules.Rules.size(); ++i) {
+    if (rules.Rules[i].patterns.size() < kListedPatterns) continue;
+    index.pattern_lists_of[i] = static_cast<uint32_t>(index.pattern_lists.size());
+    index.pattern_lists.push_back(ListPatterns(rules.Rules[i]));
   }
   index.rule_count = rules.Rules.size();
   rules.Index = std::move(index);

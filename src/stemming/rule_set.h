@@ -77,6 +77,18 @@ struct RuleIndex {
   std::vector<uint32_t> rules;
   size_t rule_count = static_cast<size_t>(-1);  // Of the rules it was made for.
 
+  // For a rule of many patterns, for each byte b, the numbers of the
+  // patterns whose first byte accepts b (the byte in front of the ending),
+  // ascending: patterns[starts[b]] up to patterns[starts[b + 1]].
+  struct PatternLists {
+    std::array<uint32_t, 257> starts{};
+    std::vector<uint32_t> patterns;
+  };
+  std::vector<PatternLists> pattern_lists;
+  // Per rule, its PatternLists, or kNoPatternLists where it has few patterns.
+  static constexpr uint32_t kNoPatternLists = UINT32_MAX;
+  std::vector<uint32_t> pattern_lists_of;
+
   std::span<const uint32_t> ForLastByte(unsigned char b) const {
     return {rules.data() + starts[b], rules.data() + starts[b + 1]};
   }

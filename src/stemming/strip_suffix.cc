@@ -18,10 +18,22 @@ bool PatternMatches(std::string_view pattern, std::string_view stem) {
   return true;
 }
 
+// Does `word` end in `ending`? Compared from the end: the rules tried on a
+// word end in its last byte already, and most differ in the one before.
+bool EndsWith(std::string_view word, std::string_view ending) {
+  if (ending.size() > word.size()) return false;
+  const char* w = word.data() + word.size();
+  const char* e = ending.data() + ending.size();
+  for (size_t n = ending.size(); n > 0; --n) {
+    if (*--w != *--e) return false;
+  }
+  return true;
+}
+
 // Does `rule` apply to `word`?
 bool Applies(const Rule& rule, std::string_view word) {
   const std::string& ending = rule.ending;
-  if (ending.size() > word.size() || !word.ends_with(ending)) return false;
+  if (!EndsWith(word, ending)) return false;
   std::string_view stem(word.data(), word.size() - ending.size());
   for (const std::string& pattern : rule.patterns) {
     if (PatternMatches(pattern, stem)) return true;
@@ -29,10 +41,27 @@ bool Applies(const Rule& rule, std::string_view word) {
   return false;
 }
 
+// The same for rule i of an indexed set: where the rule has many
+// patterns, only those whose first byte accepts the byte in front of the
+// ending are tried.
+bool AppliesIndexed(const RuleSet& rules, uint32_t i, std::string_view word) {
+  uint32_t lists = rules.Index.pattern_lists_of[i];
+  if (lists == RuleIndex::kNoPatternLists) return Applies(rules.Rules[i], word);
+  const Rule& rule = rules.Rules[i];
+  if (!EndsWith(word, rule.ending) || word.size() == rule.ending.size()) return false;
+  std::string_view stem(word.data(), word.size() - rule.ending.size());
+  const RuleIndex::PatternLists& listed = rules.Index.pattern_lists[lists];
+  unsigned char before = static_cast<unsigned char>(stem.back());
+  for (uint32_t k = listed.starts[before]; k < listed.starts[before + 1]; ++k) {
+    if (PatternMatches(rule.patterns[listed.patterns[k]], stem)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 size_t AcceptingPattern(const Rule& rule, std::string_view word) {
-  if (rule.ending.size() > word.size() || !word.ends_with(rule.ending)) return kNoRule;
+  if (!EndsWith(word, rule.ending)) return kNoRule;
   std::string_view stem(word.data(), word.size() - rule.ending.size());
   for (size_t j = 0; j < rule.patterns.size(); ++j) {
     if (PatternMatches(rule.patterns[j], stem)) return j;
@@ -47,7 +76,7 @@ size_t RuleFor(const RuleSet& rules, std::string_view word) {
         word.empty() ? rules.Index.ForEmptyWord()
                      : rules.Index.ForLastByte(static_cast<unsigned char>(word.back()));
     for (uint32_t i : candidates) {
-      if (Applies(rules.Rules[i], word)) return i;
+      if (AppliesIndexed(rules, i, word)) return i;
     }
     return kNoRule;
   }

@@ -97,6 +97,16 @@ TEST(StripSuffixTest, EdgeCasesOfOnePass) {
       {{{"ed", "", {"*%"}}}, "stopped", false, ""},
       {{{"ed", "", {"%p"}}}, "stoped", false, ""},
       {{{"ed", "", {"po"}}}, "stoped", true, "stop"},
+      // Rules of many patterns, tried by the byte in front of the ending
+      // when indexed: literals, classes, "?", empty patterns, a byte from
+      // 0x80 up, the word that is the ending alone.
+      {{{"s", "", {"x", "y", "%", "?t", "*"}}}, "cats", true, "cat"},
+      {{{"s", "", {"a", "b", "c", "d", "%"}}}, "bs", true, "b"},
+      {{{"s", "", {"a", "b", "c", "?"}}}, "s", false, ""},
+      {{{"s", "", {"a", "b", "c", "?"}}}, "\xE4s", true, "\xE4"},
+      {{{"s", "", {"", "", "", "", "t"}}}, "cats", true, "cat"},
+      {{{"s", "", {"%", "*", "a", "b"}}}, "a's", false, ""},
+      {{{"s", "", {"%", "*", "a", "ba"}}}, "abs", true, "ab"},
   };
   for (const PassCase& c : cases) ExpectOnePass(c);
 }
