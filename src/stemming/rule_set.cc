@@ -52,21 +52,43 @@ namespace {
 // From how many patterns a rule's patterns are listed by their first byte.
 constexpr size_t kListedPatterns = 4;
 
+// The bytes a pattern byte accepts (PatternByteAccepts), ascending.
+std::string_view AcceptedBytes(char pattern_byte, const char& literal) {
+  auto members = [](auto accepts) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+      if (accepts(static_cast<char>(b))) bytes += static_cast<char>(b);
+    }
+    return bytes;
+  };
+  static const std::string any = members([](char) { return true; });
+  static const std::string vowels = members([](char b) { return PatternByteAccepts('%', b); });
+  static const std::string consonants = members([](char b) { return PatternByteAccepts('*', b); });
+  switch (pattern_byte) {
+    case '?': return any;
+    case '%': return vowels;
+    case '*': return consonants;
+    default: return std::string_view(&literal, 1);
+  }
+}
+
 RuleIndex::PatternLists ListPatterns(const Rule& rule) {
   RuleIndex::PatternLists lists;
-  std::array<std::vector<uint32_t>, 256> by_byte;
+  std::array<uint32_t, 257> counts{};
+  for (const std::string& pattern : rule.patterns) {
+    if (pattern.empty()) continue;  // Matches nothing.
+    for (char b : AcceptedBytes(pattern[0], pattern[0])) ++counts[static_cast<unsigned char>(b)];
+  }
+  for (size_t b = 0; b < 256; ++b) lists.starts[b + 1] = lists.starts[b] + counts[b];
+  lists.patterns.resize(lists.starts[256]);
+  std::array<uint32_t, 257> next = lists.starts;
   for (uint32_t j = 0; j < rule.patterns.size(); ++j) {
     const std::string& pattern = rule.patterns[j];
-    if (pattern.empty()) continue;  // Matches nothing.
-    for (size_t b = 0; b < 256; ++b) {
-      if (PatternByteAccepts(pattern[0], static_cast<char>(b))) by_byte[b].push_back(j);
+    if (pattern.empty()) continue;
+    for (char b : AcceptedBytes(pattern[0], pattern[0])) {
+      lists.patterns[next[static_cast<unsigned char>(b)]++] = j;
     }
   }
-  for (size_t b = 0; b < 256; ++b) {
-    lists.starts[b] = static_cast<uint32_t>(lists.patterns.size());
-    lists.patterns.insert(lists.patterns.end(), by_byte[b].begin(), by_byte[b].end());
-  }
-  lists.starts[256] = static_cast<uint32_t>(lists.patterns.size());
   return lists;
 }
 
