@@ -78,11 +78,14 @@ struct RuleIndex {
   size_t rule_count = static_cast<size_t>(-1);  // Of the rules it was made for.
 
   // For a rule of many patterns, for each byte b, the numbers of the
-  // patterns whose first byte accepts b (the byte in front of the ending),
-  // ascending: patterns[starts[b]] up to patterns[starts[b + 1]].
+  // patterns whose first byte is a letter or class that accepts b (the
+  // byte in front of the ending): patterns[starts[b]] up to
+  // patterns[starts[b + 1]]; and those whose first byte is "?", which
+  // accept any.
   struct PatternLists {
     std::array<uint32_t, 257> starts{};
     std::vector<uint32_t> patterns;
+    std::vector<uint32_t> any;
   };
   std::vector<PatternLists> pattern_lists;
   // Per rule, its PatternLists, or kNoPatternLists where it has few patterns.

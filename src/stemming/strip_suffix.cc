@@ -43,7 +43,7 @@ bool Applies(const Rule& rule, std::string_view word) {
 
 // The same for rule i of an indexed set: where the rule has many
 // patterns, only those whose first byte accepts the byte in front of the
-// ending are tried.
+// ending are tried. (Which of them matches first does not matter here.)
 bool AppliesIndexed(const RuleSet& rules, uint32_t i, std::string_view word) {
   uint32_t lists = rules.Index.pattern_lists_of[i];
   if (lists == RuleIndex::kNoPatternLists) return Applies(rules.Rules[i], word);
@@ -54,6 +54,9 @@ bool AppliesIndexed(const RuleSet& rules, uint32_t i, std::string_view word) {
   unsigned char before = static_cast<unsigned char>(stem.back());
   for (uint32_t k = listed.starts[before]; k < listed.starts[before + 1]; ++k) {
     if (PatternMatches(rule.patterns[listed.patterns[k]], stem)) return true;
+  }
+  for (uint32_t j : listed.any) {
+    if (PatternMatches(rule.patterns[j], stem)) return true;
   }
   return false;
 }
