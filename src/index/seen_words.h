@@ -196,7 +196,7 @@ class PaddedWordSet {
 
   Hash hash_;
   HashKey quick_key_;  // Of QuickHash.
-  std::vector<Key> cache_;
+  LargeVector<Key> cache_;  // On a large page of its own: it is all touched.
   LargeVector<Key> table_;
   std::set<Key, KeyLess> overflow_;
   size_t count_ = 0;

@@ -20,8 +20,12 @@ namespace wortreg {
 template <class T>
 struct LargeAllocator {
   using value_type = T;
-  // Under this a block is not worth a mapping of its own.
-  static constexpr size_t kLarge = size_t{4} << 20;
+  // Under this a block is not worth a mapping of its own. From here on,
+  // one large page costs less than the small pages it stands for: the
+  // fault of a small page costs about as much as clearing 200 KiB (the
+  // seen-word caches of 1 MiB came up in 3 ms on small pages, 0.6 ms on
+  // one large one).
+  static constexpr size_t kLarge = size_t{1} << 20;
 
   LargeAllocator() = default;
   template <class U>
