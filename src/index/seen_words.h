@@ -237,25 +237,7 @@ class SeenWords {
   template <class OnNew>
   void InsertBatch(WordBatch words, OnNew&& on_new) {
 #ifdef __SSE2__
-    misses_.clear();
-    for (size_t i = 0; i < words.size(); ++i) {
-      std::string_view word = words[i];
-      uint64_t hash = 0;
-      if (word.size() <= short_words_.kMaxLength) {
-        if (short_words_.Cached(word, &hash)) continue;
-      } else if (word.size() <= medium_words_.kMaxLength) {
-        if (medium_words_.Cached(word, &hash)) continue;
-      }
-      misses_.push_back({i, hash});
-    }
-    for (size_t m = 0; m < misses_.size(); ++m) {
-      if (m + kAhead < misses_.size()) {
-        const Miss& ahead = misses_[m + kAhead];
-        Prefetch(words[ahead.word].size(), ahead.hash);
-      }
-      std::string_view word = words[misses_[m].word];
-      if (InsertMiss(word, misses_[m].hash)) on_new(word);
-    }
+    WalkBatch<true>(words, on_new);
 #else
     for (std::string_view word : words) {
       if (Insert(word)) on_new(word);
@@ -269,25 +251,7 @@ class SeenWords {
   // are met there before they were met here.
   void Unknown(WordBatch words, std::vector<std::string_view>& unknown) {
 #ifdef __SSE2__
-    misses_.clear();
-    for (size_t i = 0; i < words.size(); ++i) {
-      std::string_view word = words[i];
-      uint64_t hash = 0;
-      if (word.size() <= short_words_.kMaxLength) {
-        if (short_words_.InCache(word, &hash)) continue;
-      } else if (word.size() <= medium_words_.kMaxLength) {
-        if (medium_words_.InCache(word, &hash)) continue;
-      }
-      misses_.push_back({i, hash});
-    }
-    for (size_t m = 0; m < misses_.size(); ++m) {
-      if (m + kAhead < misses_.size()) {
-        const Miss& ahead = misses_[m + kAhead];
-        Prefetch(words[ahead.word].size(), ahead.hash);
-      }
-      std::string_view word = words[misses_[m].word];
-      if (!ContainsMiss(word, misses_[m].hash)) unknown.push_back(word);
-    }
+    WalkBatch<false>(words, [&](std::string_view word) { unknown.push_back(word); });
 #else
     for (std::string_view word : words) {
       if (!long_words_.Contains(word)) unknown.push_back(word);
@@ -315,6 +279,32 @@ class SeenWords {
     if (word.size() <= short_words_.kMaxLength) return short_words_.InsertHashed(word, hash);
     if (word.size() <= medium_words_.kMaxLength) return medium_words_.InsertHashed(word, hash);
     return long_words_.Insert(word);
+  }
+  // The walk of a batch that InsertBatch and Unknown share: the caches
+  // first, then the misses in the tables, each slot fetched kAhead misses
+  // ahead. Calls each(word) for the words that are new (kInsert: they go
+  // in) or absent (the set stays as it is), in order.
+  template <bool kInsert, class Each>
+  void WalkBatch(WordBatch words, Each&& each) {
+    misses_.clear();
+    for (size_t i = 0; i < words.size(); ++i) {
+      std::string_view word = words[i];
+      uint64_t hash = 0;
+      if (word.size() <= short_words_.kMaxLength) {
+        if (kInsert ? short_words_.Cached(word, &hash) : short_words_.InCache(word, &hash)) continue;
+      } else if (word.size() <= medium_words_.kMaxLength) {
+        if (kInsert ? medium_words_.Cached(word, &hash) : medium_words_.InCache(word, &hash)) continue;
+      }
+      misses_.push_back({i, hash});
+    }
+    for (size_t m = 0; m < misses_.size(); ++m) {
+      if (m + kAhead < misses_.size()) {
+        const Miss& ahead = misses_[m + kAhead];
+        Prefetch(words[ahead.word].size(), ahead.hash);
+      }
+      std::string_view word = words[misses_[m].word];
+      if (kInsert ? InsertMiss(word, misses_[m].hash) : !ContainsMiss(word, misses_[m].hash)) each(word);
+    }
   }
   bool ContainsMiss(std::string_view word, uint64_t hash) {
     if (word.size() <= short_words_.kMaxLength) return short_words_.ContainsHashed(word, hash);
