@@ -244,12 +244,19 @@ bool FindDistinctWords(Run& run, uint64_t cut, const SplitSharing& sharing, Dist
   run.InputText.EndAt(&pieces.Reading(0).end);
   SeenWords seen(platform::RandomSeed());
   Helper helper;
+  // Memory that runs out outside the reading of a stretch (a set, a
+  // buffer): raised here once the other thread is done.
+  std::exception_ptr helper_failure;
   if (!helper.Start([&] {
-        {
-          SeenWords seen_there(platform::RandomSeed());
-          ScanPiece(tail, seen_there, nullptr, pieces.Reading(1), pieces);
+        try {
+          {
+            SeenWords seen_there(platform::RandomSeed());
+            ScanPiece(tail, seen_there, nullptr, pieces.Reading(1), pieces);
+          }
+          ScanTakenPieces(run.InputText, pieces, 1, nullptr);
+        } catch (...) {
+          helper_failure = std::current_exception();
         }
-        ScanTakenPieces(run.InputText, pieces, 1, nullptr);
       })) {
     run.InputText.EndAt(nullptr);
     return false;
@@ -260,6 +267,7 @@ bool FindDistinctWords(Run& run, uint64_t cut, const SplitSharing& sharing, Dist
   ScanTakenPieces(run.InputText, pieces, 0, &seen);
   helper.Join();
   run.InputText.EndAt(nullptr);
+  if (helper_failure) std::rethrow_exception(helper_failure);
   // The first stretch's words are new; of a later one's, those not met in
   // a stretch before. After a failing read nothing behind it counts, nor
   // after the end mark.
