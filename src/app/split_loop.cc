@@ -3,11 +3,12 @@
 // the run goes in two rounds:
 //  - Finding: this thread reads the first stretch, as the loop of one
 //    thread does, while another reads the second at its own offsets; each
-//    keeps, in order, the words it meets for the first time there. Then
-//    the second stretch's words not met in the first follow the first's:
-//    the text's distinct words in the order of the text (the second
-//    stretch left out if the first ended at the end mark or in a failing
-//    read).
+//    keeps, in order, the words it meets for the first time there. A
+//    thread done with its stretch takes over the back of what the other
+//    has left, as a stretch of its own, until the text is read. Then the
+//    later stretches' words not met in a stretch before follow the
+//    first's: the text's distinct words in the order of the text (up to
+//    the stretch that ended at the end mark or in a failing read).
 //  - Indexing: the distinct words are cut in chunks, taken in order by
 //    either thread. The other thread makes the part of its chunks' roads
 //    that depends on the word alone: the stop-word test where the hash of
@@ -144,9 +145,7 @@ class Pieces {
   void Closed(const Piece& piece) {
     std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
-    uint64_t at = closed_at_.load();
-    while (piece.start < at && !closed_at_.compare_exchange_weak(at, piece.start)) {
-    }
+    if (piece.start < closed_at_.load()) closed_at_.store(piece.start);
   }
   // Whether a stretch from `start` on lies behind where the text closed.
   bool Behind(uint64_t start) const { return start > closed_at_.load(std::memory_order_relaxed); }
@@ -159,6 +158,8 @@ class Pieces {
   std::list<Piece> list_;  // In the order of the text; the elements stay put.
   Piece* reading_[2];
   bool closed_ = false;  // No more stretches are taken.
+  // The start of the first stretch the text closed in; written under
+  // mutex_, read by the readers without it.
   std::atomic<uint64_t> closed_at_{UINT64_MAX};
 };
 
