@@ -11,21 +11,10 @@
 namespace wortreg {
 namespace {
 
-
 constexpr size_t kBlock = 16;
 // Whole 64-byte chunks are classified, so up to 63 bytes behind a buffer
 // are read; and a word's readable bytes may run past the buffer's end.
 static_assert(64 <= BufferedInput::kPadding && kWordReadable <= BufferedInput::kPadding);
-
-// The classes of a buffer's bytes as bitmaps, bit i of word i / 64 for
-// byte i, so that finding a word takes two bit searches instead of a test
-// per byte. Bits behind the buffer's length are 0.
-struct ByteMaps {
-  std::vector<uint64_t> word_bytes;  // Letters and apostrophes.
-  std::vector<uint64_t> letters;
-  size_t length = 0;                 // Bytes before the end mark, if any.
-  bool end_mark = false;             // A 0x1A byte ends the input here.
-};
 
 // Classifies the 16 bytes at p, lower-casing its letters in place: bit i of
 // *word, *letter and *end tells whether byte i is a word byte, a letter or
@@ -57,98 +46,111 @@ void ClassifyBlock(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
 #endif
 }
 
-// Lower-cases the letters of the buffer in place and fills `maps`, 64
-// bytes at a time. Letters and the apostrophe (0x27) all have bit 0x20 set
-// once lower-cased, and setting it changes only A-Z. Up to 63 bytes behind
-// the buffer are read and may be lower-cased; their bits are cleared.
-void MapBytes(char* data, size_t size, ByteMaps& maps) {
-  size_t chunks = (size + 63) / 64;
-  maps.word_bytes.resize(chunks);
-  maps.letters.resize(chunks);
-  maps.length = size;
-  maps.end_mark = false;
-  for (size_t k = 0; k < chunks; ++k) {
-    uint64_t word = 0, letter = 0, end = 0;
-    for (size_t b = 0; b < 4; ++b) {
-      uint64_t w, l, e;
-      ClassifyBlock(data + 64 * k + kBlock * b, &w, &l, &e);
-      word |= w << (kBlock * b);
-      letter |= l << (kBlock * b);
-      end |= e << (kBlock * b);
+// Classifies the 64 bytes at p as ClassifyBlock does, bit i for byte i.
+void ClassifyChunk(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
+  *word = *letter = *end = 0;
+  for (size_t b = 0; b < 4; ++b) {
+    uint64_t w, l, e;
+    ClassifyBlock(p + kBlock * b, &w, &l, &e);
+    *word |= w << (kBlock * b);
+    *letter |= l << (kBlock * b);
+    *end |= e << (kBlock * b);
+  }
+}
+
+// The positions of the set bits of each byte value, and how many there are.
+struct BytePositions {
+  uint8_t at[256][8] = {};
+  uint8_t count[256] = {};
+  constexpr BytePositions() {
+    for (int v = 0; v < 256; ++v) {
+      for (int bit = 0; bit < 8; ++bit) {
+        if ((v >> bit) & 1) at[v][count[v]++] = static_cast<uint8_t>(bit);
+      }
     }
+  }
+};
+constexpr BytePositions kBytePositions;
+
+// Appends the positions of the set bits of `bits`, plus `base`, to
+// out[*n...], a byte of bits at a time by table: no branch, however many
+// bits are set. Up to 8 entries behind the last one are overwritten.
+inline void AppendPositions(uint64_t bits, uint32_t base, uint32_t* out, size_t* n) {
+  size_t at = *n;
+  for (uint32_t j = 0; j < 8; ++j, bits >>= 8) {
+    unsigned byte = static_cast<unsigned>(bits & 0xFF);
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    __m128i wide = _mm_unpacklo_epi8(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBytePositions.at[byte])), zero);
+    __m128i offset = _mm_set1_epi32(static_cast<int>(base + 8 * j));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
+                     _mm_add_epi32(_mm_unpacklo_epi16(wide, zero), offset));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 4),
+                     _mm_add_epi32(_mm_unpackhi_epi16(wide, zero), offset));
+#else
+    for (int i = 0; i < 8; ++i) out[at + i] = base + 8 * j + kBytePositions.at[byte][i];
+#endif
+    at += kBytePositions.count[byte];
+  }
+  *n = at;
+}
+
+// Where the words of a buffer begin and end.
+struct Bounds {
+  size_t length = 0;      // Bytes before the end mark, if any.
+  bool end_mark = false;  // A 0x1A byte ends the input here.
+  size_t count = 0;       // Entries of the bounds array: pairs of first
+                          // byte and one behind the last.
+};
+
+// Lower-cases the letters of data[0, size) in place and writes where its
+// words begin and end to `bounds`, which has room for size rounded up to 64
+// bytes, plus 10 entries. `in_word`: a word runs on from the buffer before;
+// its rest is the first pair here, from 0. A word reaching the end (or the
+// end mark) ends there. Up to 63 bytes behind the buffer are read and may
+// be lower-cased.
+//
+// A word is a run of word bytes (letters and apostrophes) from its first
+// letter on. The apostrophes in front of a run's first letter (all of a run
+// without letters) are cleared from the word bits: adding a run's first bit
+// to the apostrophe bits carries through exactly the apostrophes it starts
+// with. The bits that differ from their neighbour in front are then the
+// words' bounds, in order.
+Bounds FindWords(char* data, size_t size, bool in_word, uint32_t* bounds) {
+  Bounds found;
+  found.length = size;
+  size_t n = 0;
+  if (in_word) bounds[n++] = 0;
+  uint64_t raw_before = in_word;   // Word-byte bit 63 of the chunk before,
+  uint64_t word_before = in_word;  // and the same of the words' bits.
+  unsigned char leading = 0;       // The chunk before ended in leading apostrophes.
+  for (size_t k = 0; 64 * k < size; ++k) {
+    uint64_t raw, letter, end;
+    ClassifyChunk(data + 64 * k, &raw, &letter, &end);
     size_t left = size - 64 * k;
     uint64_t valid = left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
     if ((end & valid) != 0) {  // Nothing from the end mark on is read.
       size_t at = static_cast<size_t>(__builtin_ctzll(end & valid));
       valid = (uint64_t{1} << at) - 1;
-      maps.length = 64 * k + at;
-      maps.end_mark = true;
-      maps.word_bytes.resize(k + 1);
-      maps.letters.resize(k + 1);
+      found.length = 64 * k + at;
+      found.end_mark = true;
     }
-    maps.word_bytes[k] = word & valid;
-    maps.letters[k] = letter & valid;
-    if (maps.end_mark) break;
-  }
-}
-
-// The first position at or behind pos whose bit is set in `bits` (or clear,
-// when `invert`), or `limit` if there is none before it.
-template <bool invert>
-size_t NextBit(const std::vector<uint64_t>& bits, size_t pos, size_t limit) {
-  if (pos >= limit) return limit;
-  size_t i = pos / 64;
-  uint64_t m = (invert ? ~bits[i] : bits[i]) & (~uint64_t{0} << (pos % 64));
-  while (m == 0) {
-    if (++i >= bits.size()) return limit;
-    m = invert ? ~bits[i] : bits[i];
-  }
-  size_t found = i * 64 + static_cast<size_t>(__builtin_ctzll(m));
-  return found < limit ? found : limit;
-}
-
-// Turns maps.word_bytes into the bytes of words: a word is a run of word
-// bytes from its first letter on, so the apostrophes in front of a run's
-// first letter (all of a run without letters) are cleared. Adding a run's
-// first bit to the apostrophe bits carries through exactly the apostrophes
-// it starts with.
-void KeepWordsOnly(ByteMaps& maps) {
-  uint64_t previous = 0;  // Word-byte bit 63 of the chunk before.
-  unsigned char leading = 0;  // The chunk before ended in leading apostrophes.
-  for (size_t k = 0; k < maps.word_bytes.size(); ++k) {
-    uint64_t word = maps.word_bytes[k];
-    uint64_t apostrophes = word & ~maps.letters[k];
-    uint64_t run_starts = word & ~((word << 1) | previous);
+    raw &= valid;
+    uint64_t apostrophes = raw & ~letter;
+    uint64_t run_starts = raw & ~((raw << 1) | raw_before);
     uint64_t first = (run_starts & apostrophes) | leading;
     uint64_t sum;
     leading = __builtin_add_overflow(apostrophes, first, &sum) ? 1 : 0;
-    maps.word_bytes[k] = word & ~((sum ^ apostrophes) & apostrophes);
-    previous = word >> 63;
+    uint64_t word = raw & ~((sum ^ apostrophes) & apostrophes);
+    AppendPositions(word ^ ((word << 1) | word_before), static_cast<uint32_t>(64 * k), bounds, &n);
+    raw_before = raw >> 63;
+    word_before = word >> 63;
+    if (found.end_mark) break;
   }
-}
-
-// Writes the positions of the first and of the last byte of every run of
-// set bits in `bits` to `starts` and `lasts`, which have room for one per
-// two bits, and returns the number of runs. A run still going at the end of
-// `bits` ends there.
-size_t FindRuns(const std::vector<uint64_t>& bits, uint32_t* starts, uint32_t* lasts) {
-  uint64_t previous = 0;
-  size_t n_starts = 0, n_lasts = 0;
-  for (size_t k = 0; k < bits.size(); ++k) {
-    uint64_t b = bits[k];
-    uint64_t next = k + 1 < bits.size() ? bits[k + 1] & 1 : 0;
-    uint64_t first = b & ~((b << 1) | previous);
-    uint64_t last = b & ~((b >> 1) | (next << 63));
-    uint32_t base = static_cast<uint32_t>(k * 64);
-    for (; first != 0; first &= first - 1) {
-      starts[n_starts++] = base + static_cast<uint32_t>(__builtin_ctzll(first));
-    }
-    for (; last != 0; last &= last - 1) {
-      lasts[n_lasts++] = base + static_cast<uint32_t>(__builtin_ctzll(last));
-    }
-    previous = b >> 63;
-  }
-  return n_starts;
+  if (n % 2 != 0) bounds[n++] = static_cast<uint32_t>(found.length);
+  found.count = n;
+  return found;
 }
 
 }  // namespace
@@ -159,13 +161,17 @@ void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_wo
 
 void ScanWordsInBuffers(BufferedInput& input,
                         const std::function<void(WordBatch, std::string_view buffer)>& on_words) {
-  ByteMaps maps;
-  std::vector<uint32_t> starts, lasts;
+  std::vector<uint32_t> bounds;
   std::vector<std::string_view> batch;  // The first batch_size entries count.
   size_t batch_size = 0;
   std::vector<char> carried;  // A word that runs on past the end of a buffer.
   constexpr size_t kKeptCarry = size_t{1} << 20;  // More is freed once handed over.
   bool carrying = false;
+  std::string_view buffer;
+  auto hand_over = [&] {
+    if (batch_size > 0) on_words(WordBatch(batch.data(), batch_size), buffer);
+    batch_size = 0;
+  };
   // The carried word is complete; it goes first into the batch.
   auto finish_carried = [&] {
     size_t length = carried.size();
@@ -175,11 +181,6 @@ void ScanWordsInBuffers(BufferedInput& input,
     batch_size = 1;
     carrying = false;
   };
-  std::string_view buffer;
-  auto hand_over = [&] {
-    if (batch_size > 0) on_words(WordBatch(batch.data(), batch_size), buffer);
-    batch_size = 0;
-  };
   for (;;) {
     std::span<char> pending = input.PendingForRewrite();
     if (pending.empty()) {
@@ -188,47 +189,43 @@ void ScanWordsInBuffers(BufferedInput& input,
       hand_over();
       return;
     }
-    MapBytes(pending.data(), pending.size(), maps);
+    bounds.resize((pending.size() + 63) / 64 * 64 + 10);
+    Bounds found = FindWords(pending.data(), pending.size(), carrying, bounds.data());
     const char* data = pending.data();
-    const size_t length = maps.length;
-    buffer = std::string_view(data, length);
+    buffer = std::string_view(data, found.length);
+    size_t words = found.count / 2;
+    // A word reaching the end of the buffer may go on in the next one.
+    bool runs_on = !found.end_mark && words > 0 && bounds[found.count - 1] == found.length;
+    size_t word = 0;
     if (carrying) {
-      size_t stop = NextBit<true>(maps.word_bytes, 0, length);
+      size_t stop = bounds[1];
       // Grown by a quarter at a time, with room for the readable bytes
       // behind it: a huge word costs little more than its own size.
       size_t needed = carried.size() + stop + kWordReadable;
       if (needed > carried.capacity()) carried.reserve(std::max(needed, carried.capacity() / 4 * 5));
       carried.insert(carried.end(), data, data + stop);
-      if (stop == length && !maps.end_mark) {
+      if (runs_on && words == 1) {
         input.Consume(pending.size());
         continue;
       }
       finish_carried();
-      for (size_t i = 0; i < stop; ++i) {  // Taken by the carried word.
-        maps.word_bytes[i / 64] &= ~(uint64_t{1} << (i % 64));
-      }
+      word = 1;
     }
-    KeepWordsOnly(maps);
-    // Runs are at least one bit and one gap apart.
-    starts.resize(maps.word_bytes.size() * 32 + 1);
-    lasts.resize(starts.size());
-    batch.resize(starts.size() + 1);  // Room behind a carried word.
-    size_t runs = FindRuns(maps.word_bytes, starts.data(), lasts.data());
-    // A word reaching the end of the buffer may go on in the next one.
-    bool runs_on = !maps.end_mark && runs > 0 && lasts[runs - 1] + 1 == length;
-    size_t complete = runs_on ? runs - 1 : runs;
+    size_t complete = runs_on ? words - 1 : words;
+    batch.resize(std::max(batch.size(), complete + 1));
     size_t n = batch_size;
-    for (size_t i = 0; i < complete; ++i) {
-      batch[n++] = std::string_view(data + starts[i], lasts[i] - starts[i] + 1);
+    for (; word < complete; ++word) {
+      uint32_t first = bounds[2 * word];
+      batch[n++] = std::string_view(data + first, bounds[2 * word + 1] - first);
     }
     batch_size = n;
     hand_over();  // Before `carried` is reused: the batch may point into it.
     if (carried.capacity() > kKeptCarry) std::vector<char>().swap(carried);
     if (runs_on) {
-      carried.assign(data + starts[runs - 1], data + length);
+      carried.assign(data + bounds[found.count - 2], data + found.length);
       carrying = true;
     }
-    if (maps.end_mark) {
+    if (found.end_mark) {
       input.MarkEnd();
       return;
     }
