@@ -57,7 +57,7 @@ constexpr size_t kMergeBatch = 4096;
 // end.
 struct StretchWords {
   LargeString bytes;
-  std::vector<uint32_t> lengths;
+  LargeVector<uint32_t> lengths;
 
   // Calls each(batch) for the words in order, in batches of up to
   // kMergeBatch, each word with the readable bytes the word sets want
@@ -196,14 +196,20 @@ void ScanPiece(BufferedInput& input, SeenWords& seen, SeenWords* before, Piece& 
 // Reads the stretches `thread` takes over after its first, each into a
 // set of its own: a word met first there may stand in the stretches before
 // it. Where all of them lie behind the stretch of `first`, the words in
-// that are left out first.
-void ScanTakenPieces(const BufferedInput& text, Pieces& pieces, int thread, SeenWords* first) {
+// that are left out first. The set is `seen`, made here or emptied: fresh
+// pages cost far more than clearing those a set holds.
+void ScanTakenPieces(const BufferedInput& text, Pieces& pieces, int thread, SeenWords* first,
+                     std::optional<SeenWords>& seen) {
   while (Piece* piece = pieces.Take(thread)) {
     BufferedInput input(text.Capacity());
     input.OpenTail(text, piece->start);
     input.EndAt(&piece->end);
-    SeenWords seen(platform::RandomSeed());
-    ScanPiece(input, seen, first, *piece, pieces);
+    if (seen) {
+      seen->Clear();
+    } else {
+      seen.emplace(platform::RandomSeed());
+    }
+    ScanPiece(input, *seen, first, *piece, pieces);
   }
 }
 
@@ -250,11 +256,9 @@ bool FindDistinctWords(Run& run, uint64_t cut, const SplitSharing& sharing, Dist
   std::exception_ptr helper_failure;
   if (!helper.Start([&] {
         try {
-          {
-            SeenWords seen_there(platform::RandomSeed());
-            ScanPiece(tail, seen_there, nullptr, pieces.Reading(1), pieces);
-          }
-          ScanTakenPieces(run.InputText, pieces, 1, nullptr);
+          std::optional<SeenWords> seen_there(std::in_place, platform::RandomSeed());
+          ScanPiece(tail, *seen_there, nullptr, pieces.Reading(1), pieces);
+          ScanTakenPieces(run.InputText, pieces, 1, nullptr, seen_there);
         } catch (...) {
           helper_failure = std::current_exception();
         }
@@ -265,7 +269,8 @@ bool FindDistinctWords(Run& run, uint64_t cut, const SplitSharing& sharing, Dist
   if (sharing.other_thread_first) helper.Join();
   ScanPiece(run.InputText, seen, nullptr, pieces.Reading(0), pieces);
   // Whatever this thread takes over lies behind the first stretch.
-  ScanTakenPieces(run.InputText, pieces, 0, &seen);
+  std::optional<SeenWords> seen_later;  // Made when a stretch is taken over.
+  ScanTakenPieces(run.InputText, pieces, 0, &seen, seen_later);
   helper.Join();
   run.InputText.EndAt(nullptr);
   if (helper_failure) std::rethrow_exception(helper_failure);

@@ -5,6 +5,7 @@
 #ifndef WORTREG_INDEX_BYTE_SET_H_
 #define WORTREG_INDEX_BYTE_SET_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -79,6 +80,15 @@ class BasicByteSet {
   size_t Count() const { return count_; }
   // How many keys found no slot near their home (for tests and benchmarks).
   size_t OverflowCount() const { return overflow_.size(); }
+
+  // Empties the set, keeping its memory: a set used again costs no fresh
+  // pages.
+  void Clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    arena_.clear();
+    overflow_.clear();
+    count_ = 0;
+  }
 
   // Makes room for `count` keys in all, holding `bytes` bytes, so that
   // adding them moves nothing.

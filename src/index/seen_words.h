@@ -11,6 +11,7 @@
 #ifndef WORTREG_INDEX_SEEN_WORDS_H_
 #define WORTREG_INDEX_SEEN_WORDS_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -120,6 +121,14 @@ class PaddedWordSet {
   // How many words found no slot near their home (for tests and benchmarks).
   size_t OverflowCount() const { return overflow_.size(); }
 
+  // Empties the set and its cache, keeping their memory.
+  void Clear() {
+    std::fill(cache_.begin(), cache_.end(), Key{});
+    std::fill(table_.begin(), table_.end(), Key{});
+    overflow_.clear();
+    count_ = 0;
+  }
+
  private:
   static constexpr size_t kInitialTable = 4096;  // Powers of two.
   static constexpr size_t kMaxProbe = 32;
@@ -213,6 +222,15 @@ class SeenWords {
         medium_words_(seed ^ 0x5157A1F0C3D2E1B4ull),
 #endif
         long_words_(seed ^ 0x2B992DDFA23249D6ull) {
+  }
+
+  // Empties the set, keeping its memory.
+  void Clear() {
+#ifdef __SSE2__
+    short_words_.Clear();
+    medium_words_.Clear();
+#endif
+    long_words_.Clear();
   }
 
   // Adds word unless it was met before. Returns whether it is new. Words

@@ -79,6 +79,33 @@ TEST(WordSetsTest, AnswerAsAPlainSetWhenEveryKeyHasOneHash) {
 #endif
 }
 
+// A set emptied for use again answers as a new one: nothing stays behind
+// in its caches, its tables or its overflow sets.
+TEST(WordSetsTest, AClearedSetAnswersAsANewOne) {
+  for (size_t length : {5, 16, 17, 32, 33, 80}) {
+    SeenWords seen(length);
+    std::vector<std::string> words = Words(5000, length, static_cast<uint32_t>(length));
+    ExpectEachWordNewOnce(seen, words);
+    seen.Clear();
+    ExpectEachWordNewOnce(seen, words);
+  }
+  std::vector<std::string> words = Words(3000, 12, 2);
+  BasicByteSet<OneHash> bytes(0);
+  ExpectEachWordNewOnce(bytes, words);
+  bytes.Clear();
+  EXPECT_EQ(bytes.Count(), 0u);
+  EXPECT_EQ(bytes.OverflowCount(), 0u);
+  ExpectEachWordNewOnce(bytes, words);
+  EXPECT_EQ(bytes.Count(), words.size());
+#ifdef __SSE2__
+  PaddedWordSet<1, 16, OneHash> padded(0);
+  ExpectEachWordNewOnce(padded, words);
+  padded.Clear();
+  EXPECT_EQ(padded.OverflowCount(), 0u);
+  ExpectEachWordNewOnce(padded, words);
+#endif
+}
+
 // Asking a batch at a time gives the new words one at a time would, in the
 // same order: with repeats inside a batch, more words than the caches hold
 // (so words that share a cache entry), and words of every set's length.
