@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #ifdef __SSE2__
@@ -161,7 +162,10 @@ void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_wo
 
 void ScanWordsInBuffers(BufferedInput& input,
                         const std::function<void(WordBatch, std::string_view buffer)>& on_words) {
-  std::vector<uint32_t> bounds;
+  // Left uninitialized: only the entries written are read, and a buffer's
+  // words need a fifth of them.
+  std::unique_ptr<uint32_t[]> bounds;
+  size_t bounds_size = 0;
   std::vector<std::string_view> batch;  // The first batch_size entries count.
   size_t batch_size = 0;
   std::vector<char> carried;  // A word that runs on past the end of a buffer.
@@ -189,8 +193,12 @@ void ScanWordsInBuffers(BufferedInput& input,
       hand_over();
       return;
     }
-    bounds.resize((pending.size() + 63) / 64 * 64 + 10);
-    Bounds found = FindWords(pending.data(), pending.size(), carrying, bounds.data());
+    size_t needed = (pending.size() + 63) / 64 * 64 + 10;
+    if (needed > bounds_size) {
+      bounds.reset(new uint32_t[needed]);
+      bounds_size = needed;
+    }
+    Bounds found = FindWords(pending.data(), pending.size(), carrying, bounds.get());
     const char* data = pending.data();
     buffer = std::string_view(data, found.length);
     size_t words = found.count / 2;
