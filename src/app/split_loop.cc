@@ -22,6 +22,7 @@
 // order is raised, as on one thread.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -105,6 +106,7 @@ class Pieces {
   }
 
   Piece& Reading(int thread) { return *reading_[thread]; }
+  uint64_t Size() const { return size_; }  // Of the text, when it was opened.
   std::list<Piece>& InOrder() { return list_; }
 
   // For `thread`, done with its stretch: a new one, taken from the
@@ -241,6 +243,14 @@ struct DistinctWords {
   std::exception_ptr failure;
 };
 
+// About how many distinct words a stretch of `bytes` bytes holds, guessed
+// low: 8 per square root of its bytes (real English: 13,000 words in the
+// 4 MB of the King James Bible, 107,000 in 104 MB of it and WordNet), and
+// no more than a million.
+size_t ExpectedWords(uint64_t bytes) {
+  return static_cast<size_t>(std::min(8 * std::sqrt(static_cast<double>(bytes)), 1e6));
+}
+
 // The finding round. False, with nothing read, where no thread is to be
 // had.
 bool FindDistinctWords(Run& run, uint64_t cut, const SplitSharing& sharing, DistinctWords& out) {
@@ -249,14 +259,16 @@ bool FindDistinctWords(Run& run, uint64_t cut, const SplitSharing& sharing, Dist
   tail.OpenTail(run.InputText, cut);
   tail.EndAt(&pieces.Reading(1).end);
   run.InputText.EndAt(&pieces.Reading(0).end);
-  SeenWords seen(platform::RandomSeed());
+  SeenWords seen(platform::RandomSeed(), ExpectedWords(cut));
+  uint64_t tail_bytes = pieces.Size() - std::min(cut, pieces.Size());
   Helper helper;
   // Memory that runs out outside the reading of a stretch (a set, a
   // buffer): raised here once the other thread is done.
   std::exception_ptr helper_failure;
   if (!helper.Start([&] {
         try {
-          std::optional<SeenWords> seen_there(std::in_place, platform::RandomSeed());
+          std::optional<SeenWords> seen_there(std::in_place, platform::RandomSeed(),
+                                              ExpectedWords(tail_bytes));
           ScanPiece(tail, *seen_there, nullptr, pieces.Reading(1), pieces);
           ScanTakenPieces(run.InputText, pieces, 1, nullptr, seen_there);
         } catch (...) {

@@ -55,9 +55,11 @@ class PaddedWordSet {
   static constexpr size_t kMaxLength = 16 * kBlocks;
   static_assert(kMaxLength <= kWordReadable);
 
-  explicit PaddedWordSet(uint64_t seed)
+  // `expected`: about how many words will come (up to a few million); the
+  // table starts with room for them.
+  explicit PaddedWordSet(uint64_t seed, size_t expected = 0)
       : hash_(seed), quick_key_(seed ^ 0x6A09E667F3BCC909ull), cache_(kCacheEntries),
-        table_(kInitialTable) {}
+        table_(TableFor(expected)) {}
 
   // word.size() <= kMaxLength <= kWordReadable, and kWordReadable bytes
   // from its start may be read. Adds word unless it was met before; returns whether it is new.
@@ -133,6 +135,13 @@ class PaddedWordSet {
   static constexpr size_t kInitialTable = 4096;  // Powers of two.
   static constexpr size_t kMaxProbe = 32;
 
+  // The slots for `expected` words, as many as growing would give.
+  static size_t TableFor(size_t expected) {
+    size_t slots = kInitialTable;
+    while (slots / 2 < expected) slots *= 2;
+    return slots;
+  }
+
   // A zero-padded word; all zero: an empty entry.
   struct Key {
     __m128i part[kBlocks];
@@ -153,13 +162,21 @@ class PaddedWordSet {
     return h >> 20;
   }
 
+  // The 16 bytes from kKeepBytes + 32 - n keep the first n bytes of a
+  // block (none for n <= 0, all for n >= 16): one load per block instead
+  // of spreading the length over a register.
+  alignas(64) static constexpr unsigned char kKeepBytes[64] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  static_assert(kMaxLength <= 32);
+
   static Key PaddedKey(std::string_view word) {
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     Key key;
     for (size_t b = 0; b < kBlocks; ++b) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word.data() + 16 * b));
-      __m128i left = _mm_set1_epi8(static_cast<char>(static_cast<int>(word.size()) - 16 * static_cast<int>(b)));
-      key.part[b] = _mm_and_si128(bytes, _mm_cmplt_epi8(index, left));
+      __m128i keep = _mm_loadu_si128(
+          reinterpret_cast<const __m128i*>(kKeepBytes + 32 + 16 * b - word.size()));
+      key.part[b] = _mm_and_si128(bytes, keep);
     }
     return key;
   }
@@ -214,11 +231,14 @@ class PaddedWordSet {
 
 class SeenWords {
  public:
-  // `seed` keys the hashes: a fresh random one for every run.
-  explicit SeenWords(uint64_t seed)
+  // `seed` keys the hashes: a fresh random one for every run. The set
+  // starts with room for `expected` words of up to 16 bytes: growing it
+  // step by step touches twice the memory it ends with, and fresh memory
+  // costs more than the words' lookups.
+  explicit SeenWords(uint64_t seed, size_t expected = 0)
       :
 #ifdef __SSE2__
-        short_words_(seed),
+        short_words_(seed, expected),
         medium_words_(seed ^ 0x5157A1F0C3D2E1B4ull),
 #endif
         long_words_(seed ^ 0x2B992DDFA23249D6ull) {

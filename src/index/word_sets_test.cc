@@ -61,6 +61,11 @@ TEST(WordSetsTest, AnswerAsAPlainSetWithTheKeyedHash) {
   for (size_t length : {5, 16, 17, 32, 33, 80}) {
     SeenWords seen(length);
     ExpectEachWordNewOnce(seen, Words(5000, length, static_cast<uint32_t>(length)));
+    // Room for more words than come, and for fewer.
+    for (size_t expected : {100000, 1000}) {
+      SeenWords sized(length, expected);
+      ExpectEachWordNewOnce(sized, Words(5000, length, static_cast<uint32_t>(length)));
+    }
   }
 }
 
