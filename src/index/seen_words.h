@@ -235,7 +235,7 @@ class SeenWords {
   // starts with room for `expected` words of up to 16 bytes: growing it
   // step by step touches twice the memory it ends with, and fresh memory
   // costs more than the words' lookups.
-  explicit SeenWords(uint64_t seed, size_t expected = 0)
+  explicit SeenWords(uint64_t seed, [[maybe_unused]] size_t expected = 0)
       :
 #ifdef __SSE2__
         short_words_(seed, expected),
