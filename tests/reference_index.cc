@@ -75,10 +75,11 @@ std::string ProgramIndex(std::string_view text, const RuleSet& rules, Loop loop,
       case Loop::kPipelined: PipelinedMainLoop(run); break;
       case Loop::kSplit: {
         // Cut anywhere, whatever the size, and read on in stretches of any
-        // size; chunks of a few words.
+        // size; chunks of a few words, or of all.
         size_t stretches = 0;
+        size_t chunk_size = (reading.buffer_size / 4) % 2 == 0 ? 1 + reading.buffer_size % 3 : 1000;
         if (!SplitMainLoop(run, text.size() * (reading.buffer_size % 4) / 4,
-                           {.chunk_size = 1 + reading.buffer_size % 3,
+                           {.chunk_size = chunk_size,
                             .other_thread_first = reading.buffer_size % 2 == 0,
                             .min_steal = 1,
                             .stretches = &stretches})) {

@@ -14,9 +14,11 @@
 //    that depends on the word alone: the stop-word test where the hash of
 //    primary weights decides it, the stem, its sort key (with a collator
 //    of its own: ICU collators are not to be shared between threads).
-//    This thread indexes every chunk in order: the other's by putting its
+//    This thread indexes every chunk in order: made roads by putting their
 //    stems in the index, and where the other has not taken the next
 //    chunk yet, it takes that chunk itself, each word its whole road.
+//    While the chunk it needs is still being made, it makes the roads of
+//    the next chunk not taken.
 // So the words reach the index in the order of the text, and of the
 // failures (an endless word, a read that fails) the one met first in that
 // order is raised, as on one thread.
@@ -348,29 +350,37 @@ void MakeRoads(const Run& run, const TextCollator& collator,
 }
 
 void IndexRoads(Run& run, std::span<const std::string_view> words, const Roads& made) {
+  // The stems with keys go in a run at a time, the others one by one
+  // between: all in order.
+  std::vector<TIndexList::Keyed> keyed;
   size_t offset = 0;
   for (size_t i = 0; i < made.roads.size(); ++i) {
     const Roads::Road& road = made.roads[i];
-    if (road.kind == Roads::kAsk) {
-      IndexNewWord(run, words[i]);
+    if (road.kind == Roads::kStem) {
+      std::string_view stem(made.bytes.data() + offset, road.stem_length);
+      keyed.push_back({stem, std::string_view(stem.data() + stem.size(), road.key_length)});
+      offset += road.stem_length + road.key_length;
       continue;
     }
-    std::string_view stem(made.bytes.data() + offset, road.stem_length);
-    std::string_view key(stem.data() + stem.size(), road.key_length);
-    if (road.kind == Roads::kStem) {
-      run.IndexList.AddWithKey(stem, key);
+    run.IndexList.AddWithKeys(keyed);
+    keyed.clear();
+    if (road.kind == Roads::kAsk) {
+      IndexNewWord(run, words[i]);
     } else {
-      run.IndexList.Add(stem);
+      run.IndexList.Add(std::string_view(made.bytes.data() + offset, road.stem_length));
+      offset += road.stem_length;
     }
-    offset += road.stem_length + road.key_length;
   }
+  run.IndexList.AddWithKeys(keyed);
   if (made.failure) std::rethrow_exception(made.failure);
 }
 
-// The chunks, taken in order by either thread: the other thread makes the
-// roads of those it takes, this thread indexes every chunk in order, taking
-// the next itself where the other has not (then the other goes on behind
-// it). The other's made roads wait here until indexed.
+// The chunks, taken in order by either thread, whose made roads wait here
+// until indexed. The other thread makes the roads of those it takes. This
+// thread indexes every chunk in order: where the other has not taken the
+// next, it takes it itself; where the other is still making it, this
+// thread makes the roads of the next chunk not taken meanwhile, so that
+// neither waits for the other while chunks are left.
 class Chunks {
  public:
   explicit Chunks(size_t count) : made_(count) {}
@@ -388,18 +398,26 @@ class Chunks {
     made_one_.notify_one();
   }
 
-  // For this thread, chunk c once all before it are indexed: true where
-  // this thread takes it; else the roads the other made, waited for.
-  bool TakeHere(size_t c, Roads& made) {
+  // For this thread, chunk c once all before it are indexed: what to do.
+  enum Turn {
+    kHere,   // Nobody took c: this thread takes it, each word its whole road.
+    kMade,   // `made` holds c's roads.
+    kAhead,  // c is being made; this thread makes the roads of *ahead.
+  };
+  Turn Next(size_t c, Roads& made, size_t* ahead) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (next_ == c) {
       ++next_;
-      return true;
+      return kHere;
+    }
+    if (!made_[c] && next_ < made_.size()) {
+      *ahead = next_++;
+      return kAhead;
     }
     made_one_.wait(lock, [&] { return made_[c].has_value(); });
     made = std::move(*made_[c]);
     made_[c].reset();
-    return false;
+    return kMade;
   }
   void GiveUp() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -439,11 +457,21 @@ void IndexDistinctWords(Run& run, std::span<const std::string_view> words, Split
   if (sharing.other_thread_first) helper.Join();
   try {
     Roads made;
-    for (size_t c = 0; c < count; ++c) {
-      if (chunks.TakeHere(c, made)) {
-        for (std::string_view word : chunk_words(c)) IndexNewWord(run, word);
-      } else {
-        IndexRoads(run, chunk_words(c), made);
+    for (size_t c = 0; c < count;) {
+      size_t ahead;
+      switch (chunks.Next(c, made, &ahead)) {
+        case Chunks::kHere:
+          for (std::string_view word : chunk_words(c++)) IndexNewWord(run, word);
+          break;
+        case Chunks::kMade:
+          IndexRoads(run, chunk_words(c++), made);
+          break;
+        case Chunks::kAhead: {
+          Roads roads;
+          MakeRoads(run, run.Collator, chunk_words(ahead), roads);
+          chunks.Made(ahead, std::move(roads));
+          break;
+        }
       }
     }
   } catch (...) {

@@ -57,8 +57,14 @@ class BasicByteSet {
   explicit BasicByteSet(uint64_t seed) : hash_(seed), slots_(kInitialSlots) {}
 
   // Adds key unless present. Returns whether it was added.
-  bool Insert(std::string_view key) {
-    uint64_t hash = hash_(key);
+  bool Insert(std::string_view key) { return InsertHashed(key, HashOf(key)); }
+
+  // The two halves of Insert, so that a caller with many keys can fetch
+  // their slots a few keys ahead of use: the hash of a key, which stays
+  // as the set grows; where its slots lie; and Insert with the hash.
+  uint64_t HashOf(std::string_view key) const { return hash_(key); }
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+  bool InsertHashed(std::string_view key, uint64_t hash) {
     Slot* slot = Probe(key, hash);
     if (slot == nullptr) {
       if (!overflow_.emplace(key).second) return false;

@@ -36,8 +36,24 @@ void TIndexList::Reserve(size_t count, size_t bytes) {
   if (collator_->HasSortKeys()) keys_.reserve(keys_.size() + bytes + 8 * count);
 }
 
-void TIndexList::AddWithKey(std::string_view stem, std::string_view key) {
-  if (NewFolding(stem)) Append(stem, key);
+void TIndexList::AddWithKeys(std::span<const Keyed> stems) {
+  constexpr size_t kAhead = 8;  // Enough to cover a trip to memory.
+  folded_.clear();
+  folded_ends_.clear();
+  folded_hashes_.clear();
+  for (const Keyed& stem : stems) {
+    std::string_view folding = collator_->CaseFolding(stem.stem, scratch_);
+    folded_.append(folding);
+    folded_ends_.push_back(folded_.size());
+    folded_hashes_.push_back(foldings_.HashOf(folding));
+  }
+  size_t start = 0;
+  for (size_t i = 0; i < stems.size(); ++i) {
+    if (i + kAhead < stems.size()) foldings_.Prefetch(folded_hashes_[i + kAhead]);
+    std::string_view folding(folded_.data() + start, folded_ends_[i] - start);
+    start = folded_ends_[i];
+    if (foldings_.InsertHashed(folding, folded_hashes_[i])) Append(stems[i].stem, stems[i].key);
+  }
 }
 
 void TIndexList::Append(std::string_view stem, std::string_view key) {

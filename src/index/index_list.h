@@ -38,9 +38,15 @@ class TIndexList {
 
   // Adds stem unless an equal one is there.
   void Add(std::string_view stem);
-  // The same for a stem of up to kLongEntry bytes whose sort key was made
-  // already (by another thread, with a collator of the same locale).
-  void AddWithKey(std::string_view stem, std::string_view key);
+  // The same for stems of up to kLongEntry bytes whose sort keys were made
+  // already (by another thread, with a collator of the same locale), in
+  // order. Where each stem's case folding stands in the set of foldings is
+  // fetched a few stems ahead, so that the trips to memory overlap.
+  struct Keyed {
+    std::string_view stem;
+    std::string_view key;
+  };
+  void AddWithKeys(std::span<const Keyed> stems);
 
   // Entries longer than this get no sort key; see Order().
   static constexpr size_t kLongEntry = 4096;
@@ -102,6 +108,10 @@ class TIndexList {
   std::set<size_t, LongLess> long_entries_{LongLess{this}};  // The longer ones.
   std::string scratch_;
   std::string key_;  // The sort key being made.
+  // Of AddWithKeys: the foldings end to end, where each ends, their hashes.
+  std::string folded_;
+  std::vector<size_t> folded_ends_;
+  std::vector<uint64_t> folded_hashes_;
   LargeString bytes_;
   // The entries' sort keys, made as they come (a long entry has none), so
   // that ordering them at the end only sorts.
