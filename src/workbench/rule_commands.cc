@@ -12,28 +12,6 @@
 namespace wortreg::workbench {
 namespace {
 
-// The whole content of a file; raises EFOpenError as the rule files do.
-std::string ReadWholeFile(const std::string& name) {
-  platform::FileHandle file;
-  if (platform::OpenForReading(name, &file) != 0) {
-    Raise<EFOpenError>("Datei ", name, " kann nicht ge\xF6" "ffnet werden");
-  }
-  std::string content;
-  size_t got = 0;
-  int error = 0;
-  for (;;) {
-    content.resize(got + 65536);
-    size_t n = 0;
-    error = platform::ReadBytes(file, content.data() + got, 65536, &n);
-    if (error != 0 || n == 0) break;
-    got += n;
-  }
-  platform::CloseFile(file);
-  if (error != 0) Raise<EFOpenError>("Datei ", name, " kann nicht gelesen werden");
-  content.resize(got);
-  return content;
-}
-
 std::string Count(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }

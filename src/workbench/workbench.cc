@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "support/code_page.h"
 #include "support/failures.h"
+#include "support/io_messages.h"
 
 namespace wortreg::workbench {
 namespace {
@@ -14,6 +15,8 @@ constexpr const char* kUsageText =
     "  trace WORT ...   zeigt jeden Durchgang der Regeln \xFC" "ber die W\xF6rter\n"
     "  check            pr\xFC" "ft, ob jedes Wort endet, und sucht tote Teile\n"
     "  stats TEXT       z\xE4hlt, wie oft jede Regel bei den W\xF6rtern des Textes greift\n"
+    "  score GRUPPEN [--worst N] [--stems DATEI]\n"
+    "                   misst die St\xE4mme an einem Goldstandard von Wortgruppen\n"
     "Ohne -r das Verzeichnis rules unter dem aktuellen Verzeichnis.";
 
 int Usage(Output& out) {
@@ -50,6 +53,27 @@ bool LoadForCommand(const std::string& dir, const TextCollator& collator, RuleSe
   }
 }
 
+std::string ReadWholeFile(const std::string& name) {
+  platform::FileHandle file;
+  if (platform::OpenForReading(name, &file) != 0) {
+    Raise<EFOpenError>("Datei ", name, " kann nicht ge\xF6" "ffnet werden");
+  }
+  std::string content;
+  size_t got = 0;
+  int error = 0;
+  for (;;) {
+    content.resize(got + 65536);
+    size_t n = 0;
+    error = platform::ReadBytes(file, content.data() + got, 65536, &n);
+    if (error != 0 || n == 0) break;
+    got += n;
+  }
+  platform::CloseFile(file);
+  if (error != 0) Raise<EFOpenError>("Datei ", name, " kann nicht gelesen werden");
+  content.resize(got);
+  return content;
+}
+
 bool Output::Flush() {
   int error = platform::WriteStandardOutput(text_);
   text_.clear();
@@ -65,6 +89,7 @@ int RunWorkbench(const std::vector<std::string>& arguments) {
     next += 2;
   }
   int code;
+  ScoreOptions score;
   if (next == arguments.size()) {
     code = Usage(out);
   } else {
@@ -80,6 +105,8 @@ int RunWorkbench(const std::vector<std::string>& arguments) {
       code = CheckCommand(dir, out);
     } else if (command == "stats" && rest.size() == 1) {
       code = StatsCommand(dir, rest[0], out);
+    } else if (command == "score" && ScoreArguments(rest, &score)) {
+      code = ScoreCommand(dir, score, out);
     } else {
       code = Usage(out);
     }

@@ -41,6 +41,9 @@ class Output {
   std::string text_;
 };
 
+// The whole content of a file; raises EFOpenError as the rule files do.
+std::string ReadWholeFile(const std::string& name);
+
 // Loads the rule set of `dir` as the program does; on failure writes the
 // program's message and returns false (exit code kNoRuleSet).
 bool LoadForCommand(const std::string& dir, const TextCollator& collator, RuleSet& rules,
@@ -52,6 +55,16 @@ int BuildCommand(const std::string& dir, const std::string& table_file, Output& 
 int TraceCommand(const std::string& dir, const std::vector<std::string>& words, Output& out);
 int CheckCommand(const std::string& dir, Output& out);
 int StatsCommand(const std::string& dir, const std::string& text_file, Output& out);
+
+// score GROUPS [--worst N] [--stems FILE]
+struct ScoreOptions {
+  std::string groups_file;
+  size_t worst = 0;
+  std::string stems_file;  // stems given by another stemmer; "" for the rules'
+};
+// Reads the arguments behind "score"; false where they are not understood.
+bool ScoreArguments(const std::vector<std::string>& arguments, ScoreOptions* options);
+int ScoreCommand(const std::string& dir, const ScoreOptions& options, Output& out);
 
 // The whole program on its arguments (behind the program's name).
 int RunWorkbench(const std::vector<std::string>& arguments);

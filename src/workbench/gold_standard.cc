@@ -1,0 +1,303 @@
+#include "workbench/gold_standard.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "support/code_page.h"
+#include "support/failures.h"
+#include "text/buffered_input.h"
+#include "text/read_word.h"
+
+namespace wortreg::workbench {
+namespace {
+
+[[noreturn]] void Fail(std::string_view name, size_t line, const std::string& what) {
+  Raise<Exception>("Gruppendatei ", name, ", Zeile " + std::to_string(line) + ": " + what);
+}
+
+// One line in code page 1252, from UTF-8.
+std::string LineToCp1252(std::string_view line, std::string_view name, size_t number) {
+  std::string out;
+  while (!line.empty()) {
+    uint32_t code;
+    size_t length;
+    if (!DecodeUtf8(line, &code, &length)) Fail(name, number, "kein g\xFCltiges UTF-8");
+    int byte = Cp1252Byte(code);
+    if (byte < 0) Fail(name, number, "ein Zeichen, das Codepage 1252 nicht kennt");
+    out += static_cast<char>(byte);
+    line.remove_prefix(length);
+  }
+  return out;
+}
+
+// The tokens of `text` parted by blanks and tabs.
+std::vector<std::string> Tokens(std::string_view text) {
+  std::vector<std::string> tokens;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    size_t begin = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    if (i > begin) tokens.emplace_back(text.substr(begin, i - begin));
+  }
+  return tokens;
+}
+
+// The one word the word reader gives for `token`, or "" where it gives
+// none or several.
+std::string OneWord(const std::string& token) {
+  BufferedInput input;
+  input.OpenBytes(token);
+  std::string word, more;
+  ReadWord(input, word);
+  ReadWord(input, more);
+  return more.empty() ? word : std::string();
+}
+
+uint64_t Pairs(uint64_t n) { return n * (n - 1) / 2; }
+
+class Reader {
+ public:
+  explicit Reader(std::string_view name) : name_(name) {}
+
+  void Line(const std::string& line, size_t number) {
+    if (line.empty() || line[0] == '#') return;
+    if (Tokens(line).empty()) return;
+    if (line[0] == '~') return Neutral(line.substr(1), number);
+    Group(line, number);
+  }
+
+  GoldStandard Finish() {
+    for (const auto& [words, number] : neutral_lines_) {
+      std::vector<uint32_t> indexes;
+      for (const std::string& word : words) {
+        auto found = index_.find(word);
+        if (found == index_.end()) Fail(name_, number, "das Wort " + word + " steht in keiner Gruppe");
+        indexes.push_back(found->second);
+      }
+      for (size_t a = 0; a < indexes.size(); ++a) {
+        for (size_t b = a + 1; b < indexes.size(); ++b) {
+          if (indexes[a] != indexes[b]) AddPair(neutral_, indexes[a], indexes[b]);
+        }
+      }
+    }
+    gold_.neutral_pairs.assign(neutral_.begin(), neutral_.end());
+    std::sort(gold_.neutral_pairs.begin(), gold_.neutral_pairs.end());
+    return std::move(gold_);
+  }
+
+ private:
+  struct PairHash {
+    size_t operator()(const std::pair<uint32_t, uint32_t>& p) const {
+      return std::hash<uint64_t>()((uint64_t{p.first} << 32) | p.second);
+    }
+  };
+  using PairSet = std::unordered_set<std::pair<uint32_t, uint32_t>, PairHash>;
+
+  static void AddPair(PairSet& set, uint32_t a, uint32_t b) {
+    set.emplace(std::min(a, b), std::max(a, b));
+  }
+
+  std::string Word(const std::string& token, size_t number) {
+    std::string word = OneWord(token);
+    if (word.empty()) Fail(name_, number, token + " ist nicht ein Wort");
+    return word;
+  }
+
+  void Group(const std::string& line, size_t number) {
+    uint32_t group = static_cast<uint32_t>(gold_.groups++);
+    size_t begin = 0;
+    for (;;) {
+      size_t comma = line.find(',', begin);
+      std::vector<std::string> tokens = Tokens(
+          std::string_view(line).substr(begin, comma == std::string::npos ? std::string::npos
+                                                                          : comma - begin));
+      if (tokens.empty()) Fail(name_, number, "ein leerer Teil zwischen Kommas");
+      uint32_t head = Add(Word(tokens[0], number), group, number);
+      for (size_t i = 1; i < tokens.size(); ++i) {
+        uint32_t form = Add(Word(tokens[i], number), group, number);
+        if (form != head && inflections_.emplace(head, form).second) {
+          gold_.inflection_pairs.emplace_back(head, form);
+        }
+      }
+      if (comma == std::string::npos) break;
+      begin = comma + 1;
+    }
+  }
+
+  uint32_t Add(const std::string& word, uint32_t group, size_t number) {
+    auto [at, fresh] = index_.emplace(word, static_cast<uint32_t>(gold_.words.size()));
+    if (fresh) {
+      gold_.words.push_back(word);
+      gold_.group_of.push_back(group);
+      line_of_.push_back(number);
+    } else if (gold_.group_of[at->second] != group) {
+      Fail(name_, number,
+           "das Wort " + word + " steht schon in Zeile " + std::to_string(line_of_[at->second]));
+    }
+    return at->second;
+  }
+
+  void Neutral(const std::string& rest, size_t number) {
+    std::vector<std::string> words;
+    for (const std::string& token : Tokens(rest)) words.push_back(Word(token, number));
+    if (words.size() < 2) Fail(name_, number, "nach ~ stehen weniger als zwei W\xF6rter");
+    neutral_lines_.emplace_back(std::move(words), number);
+  }
+
+  std::string_view name_;
+  GoldStandard gold_;
+  std::unordered_map<std::string, uint32_t> index_;
+  std::vector<size_t> line_of_;
+  PairSet inflections_, neutral_;
+  std::vector<std::pair<std::vector<std::string>, size_t>> neutral_lines_;
+};
+
+// How many words of each (group, class) pair.
+std::unordered_map<uint64_t, uint64_t> GroupClassCounts(const GoldStandard& gold,
+                                                        const std::vector<uint32_t>& stem_class) {
+  std::unordered_map<uint64_t, uint64_t> counts;
+  for (size_t w = 0; w < gold.words.size(); ++w) {
+    if (stem_class[w] != kLeftOut) ++counts[(uint64_t{gold.group_of[w]} << 32) | stem_class[w]];
+  }
+  return counts;
+}
+
+double Ratio(uint64_t a, uint64_t b) { return b == 0 ? 0 : static_cast<double>(a) / b; }
+
+double Cross(Point a, Point b) { return a.ui * b.oi - a.oi * b.ui; }
+
+std::vector<std::pair<uint64_t, uint32_t>> Largest(const std::vector<uint64_t>& counts, size_t n) {
+  std::vector<std::pair<uint64_t, uint32_t>> out;
+  for (size_t i = 0; i < counts.size(); ++i) {
+    if (counts[i] > 0) out.emplace_back(counts[i], static_cast<uint32_t>(i));
+  }
+  auto larger = [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  };
+  std::sort(out.begin(), out.end(), larger);
+  if (out.size() > n) out.resize(n);
+  return out;
+}
+
+}  // namespace
+
+GoldStandard ParseGoldStandard(std::string_view text, std::string_view name) {
+  Reader reader(name);
+  size_t number = 0;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view raw = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    reader.Line(LineToCp1252(raw, name, number), number);
+  }
+  return reader.Finish();
+}
+
+Figures Measure(const GoldStandard& gold, const std::vector<uint32_t>& stem_class) {
+  Figures f;
+  std::unordered_map<uint32_t, uint64_t> in_group, in_class;
+  for (size_t w = 0; w < gold.words.size(); ++w) {
+    if (stem_class[w] == kLeftOut) continue;
+    ++f.words;
+    ++in_group[gold.group_of[w]];
+    ++in_class[stem_class[w]];
+  }
+  f.groups = in_group.size();
+  PairCounts& p = f.pairs;
+  uint64_t both = 0;  // pairs of one group with one stem
+  for (const auto& [key, n] : GroupClassCounts(gold, stem_class)) both += Pairs(n);
+  for (const auto& [group, n] : in_group) p.desired_merges += Pairs(n);
+  for (const auto& [stem, n] : in_class) p.actual_merges += Pairs(n);
+  p.unachieved_merges = p.desired_merges - both;
+  p.wrong_merges = p.actual_merges - both;
+  p.desired_non_merges = (f.words < 2 ? 0 : Pairs(f.words)) - p.desired_merges;
+  for (const auto& [a, b] : gold.neutral_pairs) {
+    if (stem_class[a] == kLeftOut || stem_class[b] == kLeftOut) continue;
+    bool one_group = gold.group_of[a] == gold.group_of[b];
+    bool one_stem = stem_class[a] == stem_class[b];
+    if (one_stem) --p.actual_merges;
+    if (one_group) {
+      --p.desired_merges;
+      if (!one_stem) --p.unachieved_merges;
+    } else {
+      --p.desired_non_merges;
+      if (one_stem) --p.wrong_merges;
+    }
+  }
+  for (const auto& [word, form] : gold.inflection_pairs) {
+    if (stem_class[word] == kLeftOut || stem_class[form] == kLeftOut) continue;
+    ++p.inflection_pairs;
+    if (stem_class[word] != stem_class[form]) ++p.inflection_pairs_split;
+  }
+  f.ui = Ratio(p.unachieved_merges, p.desired_merges);
+  f.oi = Ratio(p.wrong_merges, p.desired_non_merges);
+  f.oil = Ratio(p.wrong_merges, p.actual_merges);
+  f.sw = f.ui == 0 ? 0 : f.oi / f.ui;
+  return f;
+}
+
+double Errt(Point stemmer, const std::vector<Point>& truncation) {
+  if (stemmer.ui == 0 && stemmer.oi == 0) return 0;
+  // The ray t * stemmer meets the piece a + s * (b - a) where
+  // t = cross(a, d) / cross(stemmer, d) and s = cross(a, stemmer) / cross(stemmer, d).
+  for (size_t i = 0; i + 1 < truncation.size(); ++i) {
+    Point a = truncation[i];
+    Point d = {truncation[i + 1].ui - a.ui, truncation[i + 1].oi - a.oi};
+    double denominator = Cross(stemmer, d);
+    if (denominator == 0) continue;
+    double t = Cross(a, d) / denominator;
+    double s = Cross(a, stemmer) / denominator;
+    bool first = i == 0, last = i + 2 == truncation.size();
+    if (t > 0 && (s >= 0 || first) && (s <= 1 || last)) return 1 / t;
+  }
+  return 0;
+}
+
+std::vector<uint32_t> TruncationClasses(const GoldStandard& gold,
+                                        const std::vector<uint32_t>& stem_class, size_t length) {
+  std::unordered_map<std::string_view, uint32_t> classes;
+  std::vector<uint32_t> out(gold.words.size(), kLeftOut);
+  for (size_t w = 0; w < gold.words.size(); ++w) {
+    if (stem_class[w] == kLeftOut) continue;
+    std::string_view cut = std::string_view(gold.words[w]).substr(0, length);
+    out[w] = classes.emplace(cut, static_cast<uint32_t>(classes.size())).first->second;
+  }
+  return out;
+}
+
+std::vector<std::pair<uint64_t, uint32_t>> WorstGroups(const GoldStandard& gold,
+                                                       const std::vector<uint32_t>& stem_class,
+                                                       size_t n) {
+  std::vector<uint64_t> words(gold.groups), split(gold.groups);
+  for (size_t w = 0; w < gold.words.size(); ++w) {
+    if (stem_class[w] != kLeftOut) ++words[gold.group_of[w]];
+  }
+  for (size_t g = 0; g < gold.groups; ++g) split[g] = words[g] < 2 ? 0 : Pairs(words[g]);
+  for (const auto& [key, count] : GroupClassCounts(gold, stem_class)) {
+    split[key >> 32] -= Pairs(count);
+  }
+  return Largest(split, n);
+}
+
+std::vector<std::pair<uint64_t, uint32_t>> WorstStems(const GoldStandard& gold,
+                                                      const std::vector<uint32_t>& stem_class,
+                                                      size_t n) {
+  std::vector<uint64_t> words, wrong;
+  for (size_t w = 0; w < gold.words.size(); ++w) {
+    if (stem_class[w] == kLeftOut) continue;
+    if (stem_class[w] >= words.size()) words.resize(stem_class[w] + 1);
+    ++words[stem_class[w]];
+  }
+  wrong.resize(words.size());
+  for (size_t s = 0; s < words.size(); ++s) wrong[s] = words[s] < 2 ? 0 : Pairs(words[s]);
+  for (const auto& [key, count] : GroupClassCounts(gold, stem_class)) {
+    wrong[key & UINT32_MAX] -= Pairs(count);
+  }
+  return Largest(wrong, n);
+}
+
+}  // namespace wortreg::workbench
