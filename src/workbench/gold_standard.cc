@@ -1,6 +1,7 @@
 #include "workbench/gold_standard.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -254,7 +255,7 @@ double Errt(Point stemmer, const std::vector<Point>& truncation) {
     bool first = i == 0, last = i + 2 == truncation.size();
     if (t > 0 && (s >= 0 || first) && (s <= 1 || last)) return 1 / t;
   }
-  return 0;
+  return std::numeric_limits<double>::quiet_NaN();
 }
 
 std::vector<uint32_t> TruncationClasses(const GoldStandard& gold,

@@ -79,7 +79,9 @@ struct Point {
 // truncation line along the same ray. The line runs through the points of
 // truncating every word to 1, 2, ... bytes, in that order, up to the
 // longest word (no stemming at all, (1, 0)); its first and last pieces are
-// taken as lines where the ray passes beyond them. 0 for the origin.
+// taken as lines where the ray passes beyond them. 0 for the origin; NaN
+// where the ray meets the line nowhere but at the origin (a gold standard
+// that truncation alone gets right).
 double Errt(Point stemmer, const std::vector<Point>& truncation);
 
 // The classes of each word cut to its first `length` bytes (byte equality:

@@ -1,4 +1,5 @@
 // score: a rule set's stems measured against a gold standard of groups.
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <unordered_map>
@@ -87,7 +88,7 @@ void PrintFigures(const Figures& f, size_t longest, size_t left_out, const std::
   out.Line("OIL   " + Fixed("%.4f", f.oil) + "  falsch vereint: " + Of(p.wrong_merges, p.actual_merges) +
            " Paaren eines Stamms");
   out.Line("SW    " + Fixed("%.4e", f.sw) + "  OI/UI");
-  out.Line("ERRT  " + Fixed("%.4f", f.errt) + "  gegen das Abschneiden nach 1 bis " +
+  out.Line("ERRT  " + (std::isnan(f.errt) ? std::string("-     ") : Fixed("%.4f", f.errt)) + "  gegen das Abschneiden nach 1 bis " +
            std::to_string(longest) + " Bytes");
   double share = p.inflection_pairs == 0 ? 0 : 100.0 * p.inflection_pairs_split / p.inflection_pairs;
   out.Line("Wort und Flexionsform getrennt: " + Fixed("%.2f", share) + " % (" +

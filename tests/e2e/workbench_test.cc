@@ -187,6 +187,67 @@ TEST_F(WorkbenchTest, CheckNamesAnEndlessWordThatTheProgramFailsOn) {
   EXPECT_EQ(check.out, "Datei " + RuleFileName("replace.txt") + " kann nicht ge\xF6" "ffnet werden\n");
 }
 
+// The figures of a small gold standard, each counted by hand (ERRT also
+// by a model of its own): "news" is wrongly merged with "new", "doggy"
+// split from its group; "the" is a stop word; one neutral pair.
+TEST_F(WorkbenchTest, ScoreMeasuresTheStemsAgainstTheGroups) {
+  SetRuleSet({{"s", "", "?"}}, "the\r\n");
+  Write("g.txt", "cat cats\ncatalog catalogs\ndog dogs, doggy\ndot dots\nnew\nnews\nThe\n~ cat dog\n");
+  Outcome score = Rules({"score", "g.txt", "--worst", "2"});
+  EXPECT_EQ(score.exit_code, 0) << score.out;
+  EXPECT_EQ(score.out,
+            "Goldstandard g.txt: 6 Gruppen, 11 W\xF6rter (1 Stoppw\xF6rter nicht gez\xE4hlt)\n"
+            "UI    0.3333  getrennt: 2 von 6 Paaren einer Gruppe\n"
+            "OI    2.0833e-02  vereint: 1 von 48 Paaren verschiedener Gruppen\n"
+            "OIL   0.2000  falsch vereint: 1 von 5 Paaren eines Stamms\n"
+            "SW    6.2500e-02  OI/UI\n"
+            "ERRT  0.6000  gegen das Abschneiden nach 1 bis 8 Bytes\n"
+            "Wort und Flexionsform getrennt: 0.00 % (0 von 4 Paaren)\n"
+            "Die Gruppen mit den meisten getrennten Paaren (Paare, Stamm: W\xF6rter):\n"
+            "  2  dog: dog dogs | doggy: doggy\n"
+            "Die St\xE4mme mit den meisten falsch vereinten Paaren (Paare, Stamm: W\xF6rter je Gruppe):\n"
+            "  1  new: new: new | news: news\n");
+  // Another stemmer's stems, the rule set's stop words still left out.
+  Write("stems.txt", "cats\tcat\r\ndogs\tdog\r\ncatalogs\tcat\r\n");
+  Outcome given = Rules({"score", "--stems", "stems.txt", "g.txt"});
+  EXPECT_EQ(given.exit_code, 0) << given.out;
+  std::vector<std::string> lines = Lines(given.out);
+  ASSERT_EQ(lines.size(), 7u) << given.out;
+  EXPECT_EQ(lines[1], "UI    0.6667  getrennt: 4 von 6 Paaren einer Gruppe");
+  EXPECT_EQ(lines[3], "OIL   0.5000  falsch vereint: 2 von 4 Paaren eines Stamms");
+  EXPECT_EQ(lines[6], "Wort und Flexionsform getrennt: 50.00 % (2 von 4 Paaren)");
+}
+
+TEST_F(WorkbenchTest, ScoreFailsWithTheCauseAndItsExitCode) {
+  SetRuleSet({{"s", "", "?"}, {"e", "ee", "?"}}, "the\r\n");
+  Write("good.txt", "cat cats\n");
+  Write("bad.txt", "cat cats\ndog, ,dogs\n");
+  Write("endless.txt", "cat\nhope\n");
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string out;
+  } cases[] = {
+      {{"score", "bad.txt"}, 1, "Gruppendatei bad.txt, Zeile 2: ein leerer Teil zwischen Kommas\n"},
+      {{"score", "none.txt"}, 1, "Datei none.txt kann nicht ge\xF6" "ffnet werden\n"},
+      {{"score", "endless.txt"}, 2, "Endlose Suffixersetzung bei Wort hope\n"},
+      {{"-r", "elsewhere", "score", "good.txt"}, 4,
+       std::string("Datei elsewhere") + (OnWindows() ? "\\" : "/") +
+           "end.txt kann nicht ge\xF6" "ffnet werden\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = Rules(c.args);
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << c.args.back();
+    EXPECT_EQ(outcome.out, c.out) << c.args.back();
+  }
+  for (std::vector<std::string> args : {std::vector<std::string>{"score"},
+                                        {"score", "good.txt", "--worst", "x"},
+                                        {"score", "good.txt", "bad.txt"},
+                                        {"score", "good.txt", "--stems"}}) {
+    EXPECT_EQ(Rules(args).exit_code, 64) << args.back();
+  }
+}
+
 TEST_F(WorkbenchTest, AnUnknownCommandLineGetsTheUsage) {
   for (std::vector<std::string> args : {std::vector<std::string>{}, {"tables"}, {"build"}, {"-r"}}) {
     Outcome outcome = Rules(args);

@@ -1,0 +1,151 @@
+#include "workbench/gold_standard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "support/failures.h"
+
+namespace wortreg::workbench {
+namespace {
+
+// Two groups, one word of each sharing a stem: every figure counted by hand.
+//   group 0: cat cats, catty     classes 0 0 1
+//   group 1: dog dogs            classes 0 2
+// Pairs of one group: 3 + 1 = 4; of those with one stem: (cat, cats) = 1.
+// Pairs with one stem: cat cats dog = 3, of which 2 cross groups. Pairs of
+// different groups: 10 - 4 = 6. Word/inflection pairs: (cat, cats) together,
+// (dog, dogs) split.
+class MeasureTest : public ::testing::Test {
+ protected:
+  GoldStandard gold = ParseGoldStandard("cat cats, catty\ndog dogs\n", "g");
+  std::vector<uint32_t> classes = {0, 0, 1, 0, 2};
+};
+
+TEST_F(MeasureTest, EveryFigureAsCountedByHand) {
+  Figures f = Measure(gold, classes);
+  EXPECT_EQ(f.words, 5u);
+  EXPECT_EQ(f.groups, 2u);
+  EXPECT_EQ(f.pairs.desired_merges, 4u);
+  EXPECT_EQ(f.pairs.unachieved_merges, 3u);
+  EXPECT_EQ(f.pairs.desired_non_merges, 6u);
+  EXPECT_EQ(f.pairs.wrong_merges, 2u);
+  EXPECT_EQ(f.pairs.actual_merges, 3u);
+  EXPECT_EQ(f.pairs.inflection_pairs, 2u);
+  EXPECT_EQ(f.pairs.inflection_pairs_split, 1u);
+  EXPECT_DOUBLE_EQ(f.ui, 0.75);
+  EXPECT_DOUBLE_EQ(f.oi, 2.0 / 6);
+  EXPECT_DOUBLE_EQ(f.oil, 2.0 / 3);
+  EXPECT_DOUBLE_EQ(f.sw, (2.0 / 6) / 0.75);
+}
+
+TEST_F(MeasureTest, NeutralPairsCountForNothing) {
+  // A wrong merge made neutral, and a split pair of one group made neutral.
+  GoldStandard with = ParseGoldStandard("cat cats, catty\ndog dogs\n~ cat dog\n~ cats catty\n", "g");
+  Figures f = Measure(with, classes);
+  EXPECT_EQ(f.pairs.desired_merges, 3u);
+  EXPECT_EQ(f.pairs.unachieved_merges, 2u);
+  EXPECT_EQ(f.pairs.desired_non_merges, 5u);
+  EXPECT_EQ(f.pairs.wrong_merges, 1u);
+  EXPECT_EQ(f.pairs.actual_merges, 2u);
+}
+
+TEST_F(MeasureTest, AWordLeftOutIsInNoPair) {
+  std::vector<uint32_t> without_dog = {0, 0, 1, kLeftOut, 2};
+  Figures f = Measure(gold, without_dog);
+  EXPECT_EQ(f.words, 4u);
+  EXPECT_EQ(f.pairs.desired_merges, 3u);
+  EXPECT_EQ(f.pairs.wrong_merges, 0u);
+  EXPECT_EQ(f.pairs.desired_non_merges, 3u);
+  EXPECT_EQ(f.pairs.inflection_pairs, 1u);
+}
+
+TEST_F(MeasureTest, TheWorstGroupsAndStems) {
+  using Worst = std::vector<std::pair<uint64_t, uint32_t>>;
+  EXPECT_EQ(WorstGroups(gold, classes, 5), (Worst{{2, 0}, {1, 1}}));
+  EXPECT_EQ(WorstGroups(gold, classes, 1), (Worst{{2, 0}}));
+  EXPECT_EQ(WorstStems(gold, classes, 5), (Worst{{2, 0}}));
+}
+
+TEST(TruncationTest, WordsCutToALengthShareAClassWhereTheirHeadsAgree) {
+  GoldStandard gold = ParseGoldStandard("cat cats catty\ncar\ndog\n", "g");
+  std::vector<uint32_t> all(gold.words.size(), 0);
+  std::vector<uint32_t> two = TruncationClasses(gold, all, 2);
+  EXPECT_EQ(two[0], two[1]);
+  EXPECT_EQ(two[0], two[3]);  // ca
+  EXPECT_NE(two[0], two[4]);
+  std::vector<uint32_t> four = TruncationClasses(gold, all, 4);
+  EXPECT_NE(four[0], four[1]);  // cat, cats
+  EXPECT_NE(four[1], four[2]);  // cats, catt
+  all[4] = kLeftOut;
+  EXPECT_EQ(TruncationClasses(gold, all, 1)[4], kLeftOut);
+}
+
+TEST(ErrtTest, TheRayMeetsTheTruncationLine) {
+  struct Case {
+    Point stemmer;
+    std::vector<Point> line;
+    double errt;
+  } cases[] = {
+      {{0.25, 0.25}, {{0, 1}, {1, 0}}, 0.5},
+      {{1, 0}, {{0, 1}, {0.5, 0.2}, {1, 0}}, 1},  // no stemming: the line's end
+      {{0, 0}, {{0, 1}, {1, 0}}, 0},
+      // A bent line: met on its first piece, oi = 1 - 1.8 ui.
+      {{0.25, 0.25}, {{0, 1}, {0.5, 0.1}, {1, 0}}, 0.25 / (1 / 2.8)},
+      // Beyond the first point: its piece taken as a line.
+      {{0.05, 0.5}, {{0.2, 0.8}, {0.6, 0.4}, {1, 0}}, 0.55},
+      // A line through the origin meets the ray there alone.
+      {{0.5, 0}, {{0, 0.5}, {0, 0}, {1, 0}}, std::numeric_limits<double>::quiet_NaN()},
+      // Repeated points are no piece.
+      {{0.25, 0.25}, {{0, 1}, {0, 1}, {1, 0}, {1, 0}}, 0.5},
+  };
+  for (const Case& c : cases) {
+    double errt = Errt(c.stemmer, c.line);
+    if (std::isnan(c.errt)) {
+      EXPECT_TRUE(std::isnan(errt)) << errt;
+    } else {
+      EXPECT_NEAR(errt, c.errt, 1e-12) << c.stemmer.ui << " " << c.stemmer.oi;
+    }
+  }
+}
+
+TEST(ParseGoldStandardTest, WordsAsTheReaderGivesThemInGroupsAndParts) {
+  GoldStandard gold = ParseGoldStandard(
+      "# a comment\r\n\r\nJudge judged judges, judgment judgments judge\r\n  \r\n"
+      "cat's cat\n~ cat judge judgment\n",
+      "g");
+  EXPECT_EQ(gold.words, (std::vector<std::string>{"judge", "judged", "judges", "judgment",
+                                                  "judgments", "cat's", "cat"}));
+  EXPECT_EQ(gold.group_of, (std::vector<uint32_t>{0, 0, 0, 0, 0, 1, 1}));
+  EXPECT_EQ(gold.groups, 2u);
+  using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
+  EXPECT_EQ(gold.inflection_pairs, (Pairs{{0, 1}, {0, 2}, {3, 4}, {3, 0}, {5, 6}}));
+  EXPECT_EQ(gold.neutral_pairs, (Pairs{{0, 3}, {0, 6}, {3, 6}}));
+}
+
+TEST(ParseGoldStandardTest, AFaultyLineIsNamed) {
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {"cat\n\xFF\n", "Gruppendatei g, Zeile 2: kein g\xFCltiges UTF-8"},
+      {"cat \xC4\x81\n", "Gruppendatei g, Zeile 1: ein Zeichen, das Codepage 1252 nicht kennt"},
+      {"e-mail\n", "Gruppendatei g, Zeile 1: e-mail ist nicht ein Wort"},
+      {"cat 42\n", "Gruppendatei g, Zeile 1: 42 ist nicht ein Wort"},
+      {"cat,, dog\n", "Gruppendatei g, Zeile 1: ein leerer Teil zwischen Kommas"},
+      {"cat cats\n# x\nCats dog\n", "Gruppendatei g, Zeile 3: das Wort cats steht schon in Zeile 1"},
+      {"cat\n~ cat\n", "Gruppendatei g, Zeile 2: nach ~ stehen weniger als zwei W\xF6rter"},
+      {"cat\n~ cat dog\ndog\n~ cat cow\n", "Gruppendatei g, Zeile 4: das Wort cow steht in keiner Gruppe"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseGoldStandard(c.text, "g");
+      ADD_FAILURE() << c.text;
+    } catch (const Exception& failure) {
+      EXPECT_EQ(failure.Message(), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wortreg::workbench
