@@ -63,6 +63,83 @@ def ending_in(letters, then=""):
     return [c + then for c in letters]
 
 
+# What a stem cut before the marker needs, by its last letters: the e
+# restored (judg# -> judge), nothing (develop# -> develop), or a doubled
+# consonant undone (stopp# -> stop). The longest ending that is listed
+# decides; "" is every stem. Made by tools/marker_endings.py.
+RESTORE_E = ['abus', 'cret', 'erus', 'hing', 'isus', 'loth', 'mpet', 'neat', 'ping', 'plor', 'stor', 'uett', 'ang', 'ano', 'aus', 'bil', 'bin', 'bon', 'cad', 'car', 'ced', 'cil', 'cit', 'com', 'cop', 'cor', 'dul', 'eng', 'eus', 'fil', 'fin', 'fus', 'hal', 'har', 'hem', 'hin', 'hol', 'hon', 'kad', 'lam', 'lan', 'lar', 'let', 'lim', 'lin', 'lit', 'mil', 'mim', 'min', 'mot', 'nad', 'nam', 'nar', 'nit', 'not', 'ous', 'pal', 'par', 'ped', 'pil', 'pin', 'rad', 'ren', 'rim', 'rit', 'ron', 'rop', 'rot', 'rul', 'san', 'sol', 'tal', 'tim', 'tin', 'ton', 'uad', 'ung', 'uot', 'vad', 'ven', 'vot', 'win', 'af', 'ak', 'ap', 'at', 'ge', 'ho', 'ib', 'id', 'if', 'ik', 'ip', 'ir', 'ob', 'od', 'ok', 're', 'te', 'th', 'ub', 'ud', 'uk', 'um', 'un', 'ur', 'ut', 'yp', 'c', 'g', 'l', 's', 'u', 'v', 'z']
+KEEP = ['alid', 'atis', 'aven', 'erit', 'hirr', 'icit', 'irit', 'iven', 'llet', 'ncil', 'olid', 'purr', 'rmis', 'sell', 'tell', 'ttis', 'tton', 'aid', 'air', 'all', 'arc', 'aud', 'bis', 'eaf', 'eak', 'eap', 'eat', 'ebb', 'eps', 'gas', 'ias', 'ill', 'lis', 'mid', 'mos', 'nis', 'oak', 'oat', 'oid', 'oll', 'ood', 'ook', 'oth', 'oud', 'our', 'out', 'pid', 'rth', 'ull', 'uth', 'vas', 'al', 'el', 'il', 'mb', 'ng', 'ol', 'rb', 'rl', 'ss', 'tz', 'ul', 'us', 'wl', 'zz', '']
+UNDOUBLE = ['cill', 'cuss', 'dall', 'full', 'gass', 'rall', 'russ', 'toll', 'uall', 'vill', 'dd', 'gg', 'kk', 'll', 'mm', 'nn', 'pp', 'rr', 'tt', 'b']
+
+
+# Where -est is a superlative (largest, fastest) and where a word of its own
+# (interest, honest, request): the longest listed ending of the stem
+# decides, "" being every stem.
+STRIP_EST = ["rong", ""]
+KEEP_EST = ["nter", "eat", "ong", "pri", "rth", "ap", "ew", "gu", "hw", "if", "od", "ol", "on", "or",
+            "os", "ot", "qu", "gg", "rr", "nv", "rv", "mp", "ig", "ng", "nf", "iv", "rn", "eh", "wr",
+            "ont", "ent", "et", "ott", "att", "ret", "ct", "nc", "pl", "ff"]
+
+
+def decided(strip, keep):
+    """Patterns that accept a stem whose longest listed ending is one of
+    `strip` (and not of `keep`). A stem that is the ending itself, with no
+    byte in front, is not accepted."""
+    listed = {e: True for e in strip}
+    listed.update({e: False for e in keep})
+    alphabet = VOWELS + CONSONANTS + "'"
+    patterns = []
+
+    def visit(ending, take):
+        longer = {e[-len(ending) - 1] for e in listed if len(e) > len(ending) and e.endswith(ending)}
+        if not longer:
+            if take:
+                patterns.append(ending[::-1] or "?")
+            return
+        for c in alphabet:
+            visit(c + ending, listed.get(c + ending, take))
+
+    visit("", listed.get("", False))
+    return sorted(patterns)
+
+
+def with_vowel(patterns, reach=9):
+    """The patterns, each made to ask for a vowel in the stem where it does
+    not already name one."""
+    out = []
+    for p in patterns:
+        if any(c in VOWELS + "%" for c in p):
+            out.append(p)
+        elif p == "?":
+            out += ["?" * i + "%" for i in range(reach)]
+        else:
+            out += [p + "?" * i + "%" for i in range(reach - len(p))]
+    return sorted(set(out))
+
+
+def marked_stem():
+    """A vowel in the stem before -ed, -ing or -es, not only the e of an
+    ee (need, seed and feed keep their ending)."""
+    return list("aiouy") + ["?" * i + "%" for i in range(1, 10)]
+
+
+def marker_rules():
+    """The rules on the marker, the longest endings first, so that the
+    longest listed ending of a stem decides."""
+    rules = []
+    for length in range(max(map(len, RESTORE_E + KEEP + UNDOUBLE)), -1, -1):
+        def patterns(endings):
+            return sorted(e[::-1] if e else "?" for e in endings if len(e) == length)
+        if patterns(RESTORE_E):
+            rules.append(("#", "e", patterns(RESTORE_E)))
+        if patterns(KEEP):
+            rules.append(("#", "", patterns(KEEP)))
+        for doubled in sorted({e[-2:] for e in UNDOUBLE if len(e) == length}):
+            before = sorted(e[:-2][::-1] or "?" for e in UNDOUBLE if len(e) == length and e.endswith(doubled))
+            rules.append((doubled + "#", doubled[0], before))
+    return rules
+
+
 RULES = [
     # Possessives.
     ("'s", "", at_least(1)),
@@ -143,45 +220,30 @@ RULES = [
     ("ly", "", [c + p for c in "cdeghkmnrt" for p in ["?" * i + "%" for i in range(1, 8)]]),
     # Comparison.
     ("iest", "y", at_least(3)),
+    ("est", "#", with_vowel(decided(STRIP_EST, KEEP_EST))),
     ("ier", "y", at_least(3)),
-    ("est", "", vc_vc()),
     ("er", "", vc_vc()),
     # Plurals and the third person.
     ("sses", "ss", at_least(1)),
     ("ies", "y", at_least(2)),
     ("xes", "x", at_least(1)),
+    ("oes", "o", ["?t", "?m"]),  # potatoes, tomatoes
     ("zzes", "zz", at_least(1)),
     ("ches", "ch", at_least(1)),
     ("shes", "sh", at_least(1)),
     # -ves plurals of -lf nouns (wolves, halves, calves, shelves, selves);
     # other -ves (solves, observes) are verbs or -ve words.
     ("lves", "lf", ["ow", "a", "e"]),
+    # -es after s, o and z: focuses, heroes, waltzes; the marker rules tell
+    # them from causes, shoes and sizes. After other letters -es is an -e
+    # and an -s (times, horses).
+    ("es", "#", [c + p for c in "soz" for p in marked_stem()]),
     ("s", "", ending_in("aeoybcdfghklmnprtvw", "?")),
-    # Verb endings, through the marker.
+    # Verb endings and -es, through the marker.
     ("ied", "y", at_least(2)),
-    ("eed", "ee", vc()),
-    ("ed", "#", vowel_in_stem()),
-    ("ing", "#", vowel_in_stem()),
-    # What the marked stem needs.
-    ("bb#", "b", at_least(1)),
-    ("dd#", "d", at_least(1)),
-    ("gg#", "g", at_least(1)),
-    ("mm#", "m", at_least(1)),
-    ("nn#", "n", at_least(1)),
-    ("pp#", "p", at_least(1)),
-    ("rr#", "r", at_least(1)),
-    ("tt#", "t", at_least(1)),
-    ("iz#", "ize", at_least(1)),
-    ("bl#", "ble", at_least(1)),
-    ("at#", "ate", ending_in(CONSONANTS)),
-    ("u#", "ue", at_least(2)),  # continued -> continue, argued -> argue
-    # A long stem keeps its form: a vowel stands in front of its last
-    # consonant-vowel-consonant.
-    ("#", "", ["*%*" + "?" * i + "%" for i in range(8)]),
-    # A short one ending consonant-vowel-consonant gets its e back.
-    ("#", "e", [c + "%*" for c in "bcdfgklmnprstvz"]),
-    ("#", "", at_least(1)),
-]
+    ("ed", "#", marked_stem()),
+    ("ing", "#", marked_stem()),
+] + marker_rules()
 
 STOP_WORDS = """
 a about above after again against all also am an and any are as at be because
