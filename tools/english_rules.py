@@ -67,18 +67,43 @@ def ending_in(letters, then=""):
 # restored (judg# -> judge), nothing (develop# -> develop), or a doubled
 # consonant undone (stopp# -> stop). The longest ending that is listed
 # decides; "" is every stem. Made by tools/marker_endings.py.
-RESTORE_E = ['abus', 'cret', 'erus', 'hing', 'isus', 'loth', 'mpet', 'neat', 'ping', 'plor', 'stor', 'uett', 'ang', 'ano', 'aus', 'bil', 'bin', 'bon', 'cad', 'car', 'ced', 'cil', 'cit', 'com', 'cop', 'cor', 'dul', 'eng', 'eus', 'fil', 'fin', 'fus', 'hal', 'har', 'hem', 'hin', 'hol', 'hon', 'kad', 'lam', 'lan', 'lar', 'let', 'lim', 'lin', 'lit', 'mil', 'mim', 'min', 'mot', 'nad', 'nam', 'nar', 'nit', 'not', 'ous', 'pal', 'par', 'ped', 'pil', 'pin', 'rad', 'ren', 'rim', 'rit', 'ron', 'rop', 'rot', 'rul', 'san', 'sol', 'tal', 'tim', 'tin', 'ton', 'uad', 'ung', 'uot', 'vad', 'ven', 'vot', 'win', 'af', 'ak', 'ap', 'at', 'ge', 'ho', 'ib', 'id', 'if', 'ik', 'ip', 'ir', 'ob', 'od', 'ok', 're', 'te', 'th', 'ub', 'ud', 'uk', 'um', 'un', 'ur', 'ut', 'yp', 'c', 'g', 'l', 's', 'u', 'v', 'z']
-KEEP = ['alid', 'atis', 'aven', 'erit', 'hirr', 'icit', 'irit', 'iven', 'llet', 'ncil', 'olid', 'purr', 'rmis', 'sell', 'tell', 'ttis', 'tton', 'aid', 'air', 'all', 'arc', 'aud', 'bis', 'eaf', 'eak', 'eap', 'eat', 'ebb', 'eps', 'gas', 'ias', 'ill', 'lis', 'mid', 'mos', 'nis', 'oak', 'oat', 'oid', 'oll', 'ood', 'ook', 'oth', 'oud', 'our', 'out', 'pid', 'rth', 'ull', 'uth', 'vas', 'al', 'el', 'il', 'mb', 'ng', 'ol', 'rb', 'rl', 'ss', 'tz', 'ul', 'us', 'wl', 'zz', '']
-UNDOUBLE = ['cill', 'cuss', 'dall', 'full', 'gass', 'rall', 'russ', 'toll', 'uall', 'vill', 'dd', 'gg', 'kk', 'll', 'mm', 'nn', 'pp', 'rr', 'tt', 'b']
+RESTORE_E = ['abus', 'cret', 'erus', 'hing', 'isus', 'loth', 'mpet', 'neat', 'ping', 'plor', 'stor',
+             'uett', 'ang', 'ano', 'aus', 'bil', 'bin', 'bon', 'cad', 'car', 'ced', 'cil', 'cit',
+             'com', 'cop', 'cor', 'dul', 'eng', 'eus', 'fil', 'fin', 'fus', 'hal', 'har', 'hem',
+             'hin', 'hol', 'hon', 'kad', 'lam', 'lan', 'lar', 'let', 'lim', 'lin', 'lit', 'mil',
+             'mim', 'min', 'mot', 'nad', 'nam', 'nar', 'nit', 'not', 'ous', 'pal', 'par', 'ped',
+             'pil', 'pin', 'rad', 'ren', 'rim', 'rit', 'ron', 'rop', 'rot', 'rul', 'san', 'sol',
+             'tal', 'tim', 'tin', 'ton', 'uad', 'ung', 'uot', 'vad', 'ven', 'vot', 'win', 'af',
+             'ak', 'ap', 'at', 'ge', 'ho', 'ib', 'id', 'if', 'ik', 'ip', 'ir', 'ob', 'od', 'ok',
+             're', 'te', 'th', 'ub', 'ud', 'uk', 'um', 'un', 'ur', 'ut', 'yp', 'c', 'g', 'l', 's',
+             'u', 'v', 'z']
+KEEP = ['alid', 'atis', 'aven', 'erit', 'hirr', 'icit', 'irit', 'iven', 'llet', 'ncil', 'olid',
+        'purr', 'rmis', 'sell', 'tell', 'ttis', 'tton', 'aid', 'air', 'all', 'arc', 'aud', 'bis',
+        'eaf', 'eak', 'eap', 'eat', 'ebb', 'eps', 'gas', 'ias', 'ill', 'lis', 'mid', 'mos', 'nis',
+        'oak', 'oat', 'oid', 'oll', 'ood', 'ook', 'oth', 'oud', 'our', 'out', 'pid', 'rth', 'ull',
+        'uth', 'vas', 'al', 'el', 'il', 'mb', 'ng', 'ol', 'rb', 'rl', 'ss', 'tz', 'ul', 'us', 'wl',
+        'zz', '']
+UNDOUBLE = ['cill', 'cuss', 'dall', 'full', 'gass', 'rall', 'russ', 'toll', 'uall', 'vill', 'dd',
+            'gg', 'kk', 'll', 'mm', 'nn', 'pp', 'rr', 'tt', 'b']
 
 
 # Where -est is a superlative (largest, fastest) and where a word of its own
 # (interest, honest, request): the longest listed ending of the stem
 # decides, "" being every stem.
-STRIP_EST = ["rong", ""]
-KEEP_EST = ["nter", "eat", "ong", "pri", "rth", "ap", "ew", "gu", "hw", "if", "od", "ol", "on", "or",
-            "os", "ot", "qu", "gg", "rr", "nv", "rv", "mp", "ig", "ng", "nf", "iv", "rn", "eh", "wr",
-            "ont", "ent", "et", "ott", "att", "ret", "ct", "nc", "pl", "ff"]
+STRIP_EST = ['lear', 'rong', '']
+# Learnt, and the verbs that end in -est (suggest, arrest, invest, contest).
+KEEP_EST = ['nter', 'att', 'ear', 'eat', 'ent', 'igh', 'ing', 'ong', 'ont', 'ott', 'pri', 'ret',
+            'rth', 'ap', 'ct', 'eh', 'et', 'ew', 'ff', 'gg', 'gu', 'hw', 'if', 'ig', 'iv', 'mp',
+            'nc', 'nf', 'ng', 'nv', 'od', 'ol', 'on', 'or', 'os', 'ot', 'pl', 'qu', 'rn', 'rr',
+            'rv', 'wr']
+STRIP_ER = ['aint', 'arri', 'ient', 'kind', 'lain', 'lank', 'lear', 'llow', 'lush', 'mugg', 'olid',
+            'orri', 'rank', 'rect', 'redd', 'rong', 'tall', 'tens', 'ward', 'wild', 'abl', 'cis',
+            'cut', 'den', 'een', 'eer', 'eet', 'eft', 'ewd', 'ief', 'iet', 'iff', 'imm', 'isp',
+            'lam', 'mot', 'ntl', 'oss', 'our', 'per', 'pid', 'pur', 'ren', 'rip', 'tal', 'ugh',
+            'ull', 'upt', 'urd', 'ver', 'vil', 'wis', 'af', 'an', 'aw', 'ct', 'ed', 'ek', 'ey',
+            'ir', 'ly', 'pl', 'rc', 're', 'rs', 'ru', 'ry', 'sk', 'ud', 'i']
+KEEP_ER = ['copi', 'doli', 'lazi', 'lean', 'pars', 'teli', 'api', 'bri', 'ect', 'eed', 'ifi', 'pli',
+           'ppl', 'rri', 'upi', 'urs', '']
 
 
 def decided(strip, keep):
@@ -149,7 +174,6 @@ RULES = [
     # national -> nation).
     ("izations", "ize", vc()),
     ("ization", "ize", vc()),
-    ("ational", "ate", vc()),
     ("ations", "ate", vc()),
     ("ation", "ate", vc()),
     ("ators", "ate", vc()),
@@ -168,26 +192,17 @@ RULES = [
     ("ivity", "ive", vc()),
     ("alities", "al", vc()),
     ("ality", "al", vc()),
-    ("alism", "al", vc()),
     ("alist", "al", vc()),
     ("ically", "ic", vc()),
-    ("fully", "ful", vc()),
     ("ments", "", vc_vc()),
     ("ment", "", vc_vc()),
     ("ities", "", vc_vc()),
     ("ity", "", vc_vc()),
-    ("isms", "", vc_vc()),
-    ("ism", "", vc_vc()),
     ("ists", "", vc_vc()),
     ("ist", "", vc_vc()),
     ("izers", "ize", vc()),
     ("izer", "ize", vc()),
     ("izes", "ize", vc()),
-    ("ize", "", vc_vc()),
-    ("ful", "", vc()),
-    ("less", "", vc()),
-    ("ables", "", vc_vc()),
-    ("able", "", vc_vc()),
     ("ibles", "", vc_vc()),
     ("ible", "", vc_vc()),
     ("ances", "", vc_vc()),
@@ -200,9 +215,6 @@ RULES = [
     ("ent", "", not_after("m", vc_vc())),
     ("ives", "", vc_vc()),
     ("ive", "", vc_vc()),
-    ("ous", "", vc_vc()),
-    ("als", "", vc_vc()),
-    ("al", "", vc_vc()),
     ("ates", "", vc_vc()),
     ("ate", "", vc_vc()),
     ("sions", "s", vc_vc()),
@@ -222,6 +234,7 @@ RULES = [
     ("iest", "y", at_least(3)),
     ("est", "#", with_vowel(decided(STRIP_EST, KEEP_EST))),
     ("ier", "y", at_least(3)),
+    ("er", "#", with_vowel(decided(STRIP_ER, KEEP_ER))),
     ("er", "", vc_vc()),
     # Plurals and the third person.
     ("sses", "ss", at_least(1)),

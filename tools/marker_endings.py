@@ -1,6 +1,8 @@
 """Finds what the English rules do with a stem cut before the marker "#":
 restore an e (judg# -> judge), keep it (develop# -> develop) or undo a
-doubled consonant (stopp# -> stop), by the last letters of the stem.
+doubled consonant (stopp# -> stop), by the last letters of the stem; and
+where -est and -er make a comparative (fastest, larger) rather than a word
+of their own (honest, number).
 
   /usr/bin/python3 tools/marker_endings.py [GROUPS]
 
@@ -12,6 +14,8 @@ listed only where at least three stems differ from the ending one letter
 shorter) is printed as the three lists tools/english_rules.py holds, with
 its accuracy on the stems, and on one half of them when learnt from the
 other half alone (how well the lists carry over to words they never saw).
+For -est and -er, the words of the groups file that end in them are taken
+or kept by a decision list of the same kind.
 """
 import collections
 import os
@@ -68,7 +72,7 @@ def learn(need):
         if ending == "" or (choice != above and sum(counts[ending].values()) >= SUPPORT):
             listed[ending] = above = choice
         if len(ending) < LONGEST:
-            for c in LETTERS:
+            for c in LETTERS + "'":
                 if c + ending in counts:
                     visit(c + ending, above)
 
@@ -87,9 +91,43 @@ def accuracy(listed, need):
     return right / sum(sum(what.values()) for what in need.values())
 
 
+def comparatives(groups_file, ending):
+    """stem -> 1 where the word is a comparative or superlative (its group
+    file lists it as an inflection of the stem, the stem with an e, with
+    one consonant less, or with y for i), 0 where it is any other word."""
+    words, inflection_of = set(), {}
+    with open(groups_file, encoding="utf-8") as f:
+        for line in f:
+            if line[0] in "#~":
+                continue
+            for part in line.split(","):
+                part_words = part.split()
+                words |= set(part_words)
+                inflection_of.update((form, part_words[0]) for form in part_words[1:])
+    out = {}
+    for word in words:
+        if word.endswith(ending) and len(word) > len(ending) + 1:
+            stem = word[:-len(ending)]
+            base = inflection_of.get(word)
+            out[stem] = int(base is not None and base in (stem, stem + "e", stem[:-1], stem[:-1] + "y"))
+    return out
+
+
+def comparative_lists(groups_file, ending):
+    taken = comparatives(groups_file, ending)
+    listed = learn({stem: collections.Counter({taken_: 1}) for stem, taken_ in taken.items()})
+    wrong = sum(1 for stem, t in taken.items() if decide(listed, stem) != t)
+    print("# -%s: %d words, %d of them comparatives; %d decided wrongly" %
+          (ending, len(taken), sum(taken.values()), wrong))
+    for name, choice in (("STRIP", 1), ("KEEP", 0)):
+        endings = sorted((e for e, c in listed.items() if c == choice), key=lambda e: (-len(e), e))
+        print("%s_%s = %r" % (name, ending.upper(), endings))
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    need = stems(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "tables", "english.groups"))
+    groups_file = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "tables", "english.groups")
+    need = stems(groups_file)
     listed = learn(need)
     keys = sorted(need)
     random.Random(1).shuffle(keys)
@@ -100,6 +138,8 @@ def main():
     for name, choice in (("RESTORE_E", "E"), ("KEEP", "0"), ("UNDOUBLE", "D")):
         endings = sorted((e for e, c in listed.items() if c == choice), key=lambda e: (-len(e), e))
         print("%s = %r" % (name, endings))
+    for ending in ("est", "er"):
+        comparative_lists(groups_file, ending)
 
 
 if __name__ == "__main__":
