@@ -162,6 +162,10 @@ def marker_rules():
         for doubled in sorted({e[-2:] for e in UNDOUBLE if len(e) == length}):
             before = sorted(e[:-2][::-1] or "?" for e in UNDOUBLE if len(e) == length and e.endswith(doubled))
             rules.append((doubled + "#", doubled[0], before))
+    # A word that ends in e loses it where a stem with the same letters
+    # before the marker would not get it back, so that the word and its
+    # forms share a stem (accuse, accused: accus).
+    rules.append(("e", "", decided(KEEP, RESTORE_E + UNDOUBLE)))
     return rules
 
 
