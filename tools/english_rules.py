@@ -148,6 +148,30 @@ def marked_stem():
     return list("aiouy") + ["?" * i + "%" for i in range(1, 10)]
 
 
+def byte_set(c):
+    return {"?": set(VOWELS + CONSONANTS + "'"), "%": set(VOWELS), "*": set(CONSONANTS)}.get(c, {c})
+
+
+def intersect(p, q):
+    """Patterns that accept what both p and q accept."""
+    out = [""]
+    for i in range(max(len(p), len(q))):
+        both = byte_set(p[i] if i < len(p) else "?") & byte_set(q[i] if i < len(q) else "?")
+        named = [c for c in "?%*" if byte_set(c) == both]
+        out = [o + c for o in out for c in (named or sorted(both))]
+    return out
+
+
+# A stem of one syllable ending consonant-vowel-consonant (hop# from hoping)
+# gets its e back; a longer one (visit#, develop#) keeps its form. Only where
+# no listed ending decides.
+SHORT_CVC = [c + "%*" for c in "bcdfgklmnprstvz"]
+LONG_CVC = ["*%*" + "?" * i + "%" for i in range(8)]
+# Stems that are no short consonant-vowel-consonant.
+NOT_SHORT_CVC = ["%", "h", "j", "q", "w", "x", "'"] + [c + "*" for c in "bcdfgklmnprstvz"] + \
+    [c + "%" + o for c in "bcdfgklmnprstvz" for o in "%'"] + LONG_CVC
+
+
 def marker_rules():
     """The rules on the marker, the longest endings first, so that the
     longest listed ending of a stem decides."""
@@ -155,17 +179,25 @@ def marker_rules():
     for length in range(max(map(len, RESTORE_E + KEEP + UNDOUBLE)), -1, -1):
         def patterns(endings):
             return sorted(e[::-1] if e else "?" for e in endings if len(e) == length)
+        if length == 0:
+            rules.append(("#", "", LONG_CVC))
+            rules.append(("#", "e", SHORT_CVC))
         if patterns(RESTORE_E):
             rules.append(("#", "e", patterns(RESTORE_E)))
         if patterns(KEEP):
             rules.append(("#", "", patterns(KEEP)))
-        for doubled in sorted({e[-2:] for e in UNDOUBLE if len(e) == length}):
-            before = sorted(e[:-2][::-1] or "?" for e in UNDOUBLE if len(e) == length and e.endswith(doubled))
+        for doubled in sorted({(e[-1] * 2)[-2:] for e in UNDOUBLE if len(e) == length}):
+            before = sorted(e[:-2][::-1] or "?" for e in UNDOUBLE
+                            if len(e) == length and (e[-1] * 2)[-2:] == doubled)
             rules.append((doubled + "#", doubled[0], before))
     # A word that ends in e loses it where a stem with the same letters
     # before the marker would not get it back, so that the word and its
     # forms share a stem (accuse, accused: accus).
-    rules.append(("e", "", decided(KEEP, RESTORE_E + UNDOUBLE)))
+    explicit = [e for e in RESTORE_E + KEEP + UNDOUBLE if e]
+    rules.append(("e", "", decided([e for e in KEEP if e], RESTORE_E + UNDOUBLE)))
+    if "" in KEEP:
+        unlisted = decided([""], explicit)
+        rules.append(("e", "", sorted({x for u in unlisted for n in NOT_SHORT_CVC for x in intersect(u, n)})))
     return rules
 
 
