@@ -265,6 +265,13 @@ RULES = [
     ("ably", "able", vc()),
     ("ibly", "ible", vc()),
     ("ily", "y", at_least(4)),
+    ("itor", "it", vc()),  # editor, visitor
+    ("ssor", "ss", vc()),  # professor, processor
+    ("ency", "ent", vc()),  # agency, emergency
+    ("ancy", "ant", vc()),  # vacancy, pregnancy
+    ("ical", "ic", vc()),  # historical, typical
+    ("ly", "", vc()),
+    ("ness", "", ["?"]),
     ("ly", "", [c + p for c in "cdeghkmnrt" for p in ["?" * i + "%" for i in range(1, 8)]]),
     # Comparison.
     ("iest", "y", at_least(3)),
