@@ -270,8 +270,8 @@ RULES = [
     ("ency", "ent", vc()),  # agency, emergency
     ("ancy", "ant", vc()),  # vacancy, pregnancy
     ("ical", "ic", vc()),  # historical, typical
-    ("ly", "", vc()),
-    ("ness", "", ["?"]),
+    # -ly after a stem of four bytes or more (early, lowly keep it).
+    ("ly", "", [p for p in vc() if len(p) >= 4] + ["*%??", "?*%?"]),
     ("ly", "", [c + p for c in "cdeghkmnrt" for p in ["?" * i + "%" for i in range(1, 8)]]),
     # Comparison.
     ("iest", "y", at_least(3)),
