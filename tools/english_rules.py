@@ -278,7 +278,9 @@ RULES = [
     ("est", "#", with_vowel(decided(STRIP_EST, KEEP_EST))),
     ("ier", "y", at_least(3)),
     ("er", "#", with_vowel(decided(STRIP_ER, KEEP_ER))),
-    ("er", "", vc_vc()),
+    # Not after g: finger, malinger, passenger would lose their -ing or -eng next.
+    ("er", "", sorted({x for p in vc_vc() for c in VOWELS + CONSONANTS + "'" if c != "g"
+                       for x in intersect(p, c)})),
     # Plurals and the third person.
     ("sses", "ss", at_least(1)),
     ("ies", "y", at_least(2)),
