@@ -90,13 +90,15 @@ UNDOUBLE = ['cill', 'cuss', 'dall', 'full', 'gass', 'rall', 'russ', 'toll', 'ual
 # Where -est is a superlative (largest, fastest) and where a word of its own
 # (interest, honest, request): the longest listed ending of the stem
 # decides, "" being every stem.
-STRIP_EST = ['lear', 'rong', '']
+# Learnt, and big, biggest.
+STRIP_EST = ['lear', 'rong', 'igg', '']
 # Learnt, and the verbs that end in -est (suggest, arrest, invest, contest).
 KEEP_EST = ['nter', 'att', 'ear', 'eat', 'ent', 'igh', 'ing', 'ong', 'ont', 'ott', 'pri', 'ret',
             'rth', 'ap', 'ct', 'eh', 'et', 'ew', 'ff', 'gg', 'gu', 'hw', 'if', 'ig', 'iv', 'mp',
             'nc', 'nf', 'ng', 'nv', 'od', 'ol', 'on', 'or', 'os', 'ot', 'pl', 'qu', 'rn', 'rr',
             'rv', 'wr']
-STRIP_ER = ['aint', 'arri', 'ient', 'kind', 'lain', 'lank', 'lear', 'llow', 'lush', 'mugg', 'olid',
+# Learnt, and larger, wider.
+STRIP_ER = ['aint', 'rg', 'id', 'arri', 'ient', 'kind', 'lain', 'lank', 'lear', 'llow', 'lush', 'mugg', 'olid',
             'orri', 'rank', 'rect', 'redd', 'rong', 'tall', 'tens', 'ward', 'wild', 'abl', 'cis',
             'cut', 'den', 'een', 'eer', 'eet', 'eft', 'ewd', 'ief', 'iet', 'iff', 'imm', 'isp',
             'lam', 'mot', 'ntl', 'oss', 'our', 'per', 'pid', 'pur', 'ren', 'rip', 'tal', 'ugh',
@@ -272,7 +274,7 @@ RULES = [
     ("ical", "ic", vc()),  # historical, typical
     # -ly after a stem of four bytes or more (early, lowly keep it).
     ("ly", "", [p for p in vc() if len(p) >= 4] + ["*%??", "?*%?"]),
-    ("ly", "", [c + p for c in "cdeghkmnrt" for p in ["?" * i + "%" for i in range(1, 8)]]),
+    ("ly", "", [c + p for c in "cdeghkmnrt" for p in ["?" * i + "%" for i in range(2, 8)]]),
     # Comparison.
     ("iest", "y", at_least(3)),
     ("est", "#", with_vowel(decided(STRIP_EST, KEEP_EST))),
@@ -289,6 +291,8 @@ RULES = [
     ("zzes", "zz", at_least(1)),
     ("ches", "ch", at_least(1)),
     ("shes", "sh", at_least(1)),
+    # -men of -man (chairmen, firemen, women), not omen, specimen, semen.
+    ("men", "man", [c + "?" for c in CONSONANTS] + ["e??", "y??", "ow"]),
     # -ves plurals of -lf nouns (wolves, halves, calves, shelves, selves);
     # other -ves (solves, observes) are verbs or -ve words.
     ("lves", "lf", ["ow", "a", "e"]),

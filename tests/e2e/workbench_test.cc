@@ -61,7 +61,7 @@ TEST_F(WorkbenchTest, TheTableBuildsTheRuleFilesItWasMadeFrom) {
     SetRules({{"prereq200.txt", "?\r\n"}, {"notes.txt", "mine"}});
     Outcome build = Rules({"build", source});
     ASSERT_EQ(build.exit_code, 0) << build.out;
-    EXPECT_EQ(build.out, "103 Regeln und 168 Stoppw\xF6rter nach rules geschrieben\n");
+    EXPECT_EQ(build.out, "107 Regeln und 168 Stoppw\xF6rter nach rules geschrieben\n");
     std::vector<std::string> shipped = ListDirectory(kSource + "/rules");
     shipped.push_back("notes.txt");
     std::sort(shipped.begin(), shipped.end());
@@ -144,7 +144,7 @@ TEST_F(WorkbenchTest, CheckProvesTheShippedSetEndlessFree) {
   EXPECT_EQ(check.exit_code, 0) << check.out;
   std::vector<std::string> lines = Lines(check.out);
   ASSERT_EQ(lines.size(), 3u) << check.out;
-  EXPECT_TRUE(lines[0].starts_with("Regelsatz rules: 103 Regeln, 168 Stoppw\xF6rter; gepr\xFC" "ft in "));
+  EXPECT_TRUE(lines[0].starts_with("Regelsatz rules: 107 Regeln, 168 Stoppw\xF6rter; gepr\xFC" "ft in "));
   EXPECT_TRUE(lines[1].starts_with("Endlosigkeit: ausgeschlossen \x96 bei jedem Wort enden")) << lines[1];
   EXPECT_EQ(lines[2], "Tote Teile: keine");
 }
