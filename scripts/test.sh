@@ -63,6 +63,11 @@ begin native
 wortreg_configure build
 ninja -C build
 run_ctest build native
+# The English gold standard is made again from Debian's data, byte for byte.
+wortreg_need wordnet-base wamerican python3
+/usr/bin/python3 tools/english_groups.py build/english.groups
+cmp tables/english.groups build/english.groups
+echo "gold standard: tables/english.groups made again from wordnet-base and wamerican, byte-identical"
 for locale in de_DE.UTF-8 sv_SE.UTF-8 tr_TR.UTF-8; do
   LC_ALL=$locale LANG=$locale build/wortreg_unit_tests --gtest_brief=1 \
     --gtest_output="xml:$results/native_unit_$locale.xml"

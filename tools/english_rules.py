@@ -8,17 +8,22 @@ none applies). Run this after changing the rules below, then check the set
 and measure it:
 
   /usr/bin/python3 tools/english_rules.py [build/wortreg-rules]
-  build/wortreg-rules check && tools/rule_quality.sh
+  build/wortreg-rules check
+  build/wortreg-rules score tables/english.groups --worst 20
+  tools/rule_quality.sh
 
 Patterns are read from the ending outwards: byte 1 describes the byte right
 in front of the ending. "%" is a vowel (a e i o u y), "*" a consonant, "?"
 any byte. A pattern longer than the stem never matches, so "??" asks for a
 stem of at least two bytes.
 
-Verb endings are cut in two steps: "-ed" and "-ing" become the marker "#",
-which no word holds, and rules on "#" then decide what the stem needs: an
-undoubled consonant (stopping -> stop), a restored e (hoping -> hope,
-making -> make), or nothing (developing -> develop).
+Verb endings, comparatives and -es after s, o and z are cut in two steps:
+the ending becomes the marker "#", which no word holds, and rules on "#"
+then decide what the stem needs by its last letters: an undoubled consonant
+(stopping -> stop), a restored e (hoping -> hope, making -> make), or
+nothing (developing -> develop). The lists of those letters are found by
+tools/marker_endings.py; where a list here holds more, the comment says
+what was added by hand and why.
 """
 import os
 import subprocess
@@ -87,9 +92,10 @@ UNDOUBLE = ['cill', 'cuss', 'dall', 'full', 'gass', 'rall', 'russ', 'toll', 'ual
             'gg', 'kk', 'll', 'mm', 'nn', 'pp', 'rr', 'tt', 'b']
 
 
-# Where -est is a superlative (largest, fastest) and where a word of its own
-# (interest, honest, request): the longest listed ending of the stem
-# decides, "" being every stem.
+# Where -est and -er make a comparative (largest, fastest, larger) and where
+# they end a word of its own (interest, honest, request; number): the
+# longest listed ending of the stem decides, "" being every stem. Made by
+# tools/marker_endings.py.
 # Learnt, and big, biggest.
 STRIP_EST = ['lear', 'rong', 'igg', '']
 # Learnt, and the verbs that end in -est (suggest, arrest, invest, contest).
@@ -98,14 +104,15 @@ KEEP_EST = ['nter', 'att', 'ear', 'eat', 'ent', 'igh', 'ing', 'ong', 'ont', 'ott
             'nc', 'nf', 'ng', 'nv', 'od', 'ol', 'on', 'or', 'os', 'ot', 'pl', 'qu', 'rn', 'rr',
             'rv', 'wr']
 # Learnt, and larger, wider.
-STRIP_ER = ['aint', 'rg', 'id', 'arri', 'ient', 'kind', 'lain', 'lank', 'lear', 'llow', 'lush', 'mugg', 'olid',
-            'orri', 'rank', 'rect', 'redd', 'rong', 'tall', 'tens', 'ward', 'wild', 'abl', 'cis',
-            'cut', 'den', 'een', 'eer', 'eet', 'eft', 'ewd', 'ief', 'iet', 'iff', 'imm', 'isp',
-            'lam', 'mot', 'ntl', 'oss', 'our', 'per', 'pid', 'pur', 'ren', 'rip', 'tal', 'ugh',
-            'ull', 'upt', 'urd', 'ver', 'vil', 'wis', 'af', 'an', 'aw', 'ct', 'ed', 'ek', 'ey',
-            'ir', 'ly', 'pl', 'rc', 're', 'rs', 'ru', 'ry', 'sk', 'ud', 'i']
-KEEP_ER = ['copi', 'doli', 'lazi', 'lean', 'pars', 'teli', 'api', 'bri', 'ect', 'eed', 'ifi', 'pli',
-           'ppl', 'rri', 'upi', 'urs', '']
+STRIP_ER = ['aint', 'arri', 'erri', 'ever', 'ient', 'ivid', 'kind', 'lain', 'lank', 'lear', 'llow',
+            'lush', 'mugg', 'oung', 'rabb', 'rank', 'rect', 'rong', 'tart', 'ward', 'abl', 'aiv',
+            'ald', 'cis', 'cut', 'den', 'edd', 'een', 'eer', 'eet', 'eft', 'ens', 'epp', 'ewd',
+            'ffi', 'ief', 'iet', 'imm', 'ird', 'isp', 'lam', 'lid', 'mot', 'mut', 'ntl', 'osh',
+            'oss', 'our', 'out', 'per', 'pid', 'pur', 'ren', 'rip', 'siz', 'tal', 'uav', 'ugh',
+            'ull', 'upt', 'urd', 'vil', 'wis', 'af', 'an', 'ax', 'ct', 'ed', 'ek', 'ey', 'id', 'ir',
+            'lm', 'pl', 'rc', 'rg', 'rs', 'ru', 'ry', 'sk', 'ud', 'i']
+KEEP_ER = ['ampl', 'copi', 'doli', 'lazi', 'lean', 'razi', 'redd', 'slid', 'teli', 'bri', 'ect',
+           'eed', 'isk', 'ldi', 'pli', 'ppl', 'rri', 'upi', 'urs', 'fi', '']
 
 
 def decided(strip, keep):

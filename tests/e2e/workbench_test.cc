@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
+#include <sstream>
 #include <filesystem>
 #include <thread>
 
@@ -61,7 +63,7 @@ TEST_F(WorkbenchTest, TheTableBuildsTheRuleFilesItWasMadeFrom) {
     SetRules({{"prereq200.txt", "?\r\n"}, {"notes.txt", "mine"}});
     Outcome build = Rules({"build", source});
     ASSERT_EQ(build.exit_code, 0) << build.out;
-    EXPECT_EQ(build.out, "107 Regeln und 168 Stoppw\xF6rter nach rules geschrieben\n");
+    EXPECT_EQ(build.out, "108 Regeln und 168 Stoppw\xF6rter nach rules geschrieben\n");
     std::vector<std::string> shipped = ListDirectory(kSource + "/rules");
     shipped.push_back("notes.txt");
     std::sort(shipped.begin(), shipped.end());
@@ -144,7 +146,7 @@ TEST_F(WorkbenchTest, CheckProvesTheShippedSetEndlessFree) {
   EXPECT_EQ(check.exit_code, 0) << check.out;
   std::vector<std::string> lines = Lines(check.out);
   ASSERT_EQ(lines.size(), 3u) << check.out;
-  EXPECT_TRUE(lines[0].starts_with("Regelsatz rules: 107 Regeln, 168 Stoppw\xF6rter; gepr\xFC" "ft in "));
+  EXPECT_TRUE(lines[0].starts_with("Regelsatz rules: 108 Regeln, 168 Stoppw\xF6rter; gepr\xFC" "ft in "));
   EXPECT_TRUE(lines[1].starts_with("Endlosigkeit: ausgeschlossen \x96 bei jedem Wort enden")) << lines[1];
   EXPECT_EQ(lines[2], "Tote Teile: keine");
 }
@@ -216,6 +218,27 @@ TEST_F(WorkbenchTest, ScoreMeasuresTheStemsAgainstTheGroups) {
   EXPECT_EQ(lines[1], "UI    0.6667  getrennt: 4 von 6 Paaren einer Gruppe");
   EXPECT_EQ(lines[3], "OIL   0.5000  falsch vereint: 2 von 4 Paaren eines Stamms");
   EXPECT_EQ(lines[6], "Wort und Flexionsform getrennt: 50.00 % (2 von 4 Paaren)");
+}
+
+// The shipped English set on the project's gold standard: the figures it
+// was tuned to, so that a change of the rules that loses them is seen.
+TEST_F(WorkbenchTest, TheEnglishSetHoldsItsFiguresOnTheGoldStandard) {
+  Outcome score = Rules({"-r", kSource + "/rules", "score", kSource + "/tables/english.groups"}, 300);
+  ASSERT_EQ(score.exit_code, 0) << score.out;
+  std::map<std::string, double> figures;
+  for (const std::string& line : Lines(score.out)) {
+    std::istringstream fields(line);
+    std::string name;
+    double value;
+    if (fields >> name >> value) figures[name] = value;
+    if (line.starts_with("Wort und Flexionsform getrennt: ")) {
+      figures["split"] = std::stod(line.substr(line.find(": ") + 2));
+    }
+  }
+  EXPECT_LE(figures["ERRT"], 0.52) << score.out;
+  EXPECT_LE(figures["OIL"], 0.0735) << score.out;
+  EXPECT_LE(figures["UI"], 0.36) << score.out;
+  EXPECT_LE(figures["split"], 4.0) << score.out;
 }
 
 TEST_F(WorkbenchTest, ScoreFailsWithTheCauseAndItsExitCode) {
