@@ -97,22 +97,22 @@ UNDOUBLE = ['cill', 'cuss', 'dall', 'full', 'gass', 'rall', 'russ', 'toll', 'ual
 # longest listed ending of the stem decides, "" being every stem. Made by
 # tools/marker_endings.py.
 # Learnt, and big, biggest.
-STRIP_EST = ['lear', 'rong', 'igg', '']
+STRIP_EST = ['rong', 'igg', '']
 # Learnt, and the verbs that end in -est (suggest, arrest, invest, contest).
-KEEP_EST = ['nter', 'att', 'ear', 'eat', 'ent', 'igh', 'ing', 'ong', 'ont', 'ott', 'pri', 'ret',
-            'rth', 'ap', 'ct', 'eh', 'et', 'ew', 'ff', 'gg', 'gu', 'hw', 'if', 'ig', 'iv', 'mp',
-            'nc', 'nf', 'ng', 'nv', 'od', 'ol', 'on', 'or', 'os', 'ot', 'pl', 'qu', 'rn', 'rr',
-            'rv', 'wr']
+KEEP_EST = ['nter', 'att', 'eat', 'ent', 'ong', 'ont', 'ott', 'pri', 'ret', 'rth', 'ap', 'ct', 'eh',
+            'et', 'ew', 'ff', 'gg', 'gu', 'hw', 'if', 'ig', 'iv', 'mp', 'nc', 'nf', 'ng', 'nv',
+            'od', 'on', 'or', 'os', 'ot', 'pl', 'qu', 'rn', 'rr', 'rv', 'wr']
 # Learnt, and larger, wider.
-STRIP_ER = ['aint', 'arri', 'erri', 'ever', 'ient', 'ivid', 'kind', 'lain', 'lank', 'lear', 'llow',
-            'lush', 'mugg', 'oung', 'rabb', 'rank', 'rect', 'rong', 'tart', 'ward', 'abl', 'aiv',
-            'ald', 'cis', 'cut', 'den', 'edd', 'een', 'eer', 'eet', 'eft', 'ens', 'epp', 'ewd',
-            'ffi', 'ief', 'iet', 'imm', 'ird', 'isp', 'lam', 'lid', 'mot', 'mut', 'ntl', 'osh',
-            'oss', 'our', 'out', 'per', 'pid', 'pur', 'ren', 'rip', 'siz', 'tal', 'uav', 'ugh',
-            'ull', 'upt', 'urd', 'vil', 'wis', 'af', 'an', 'ax', 'ct', 'ed', 'ek', 'ey', 'id', 'ir',
-            'lm', 'pl', 'rc', 'rg', 'rs', 'ru', 'ry', 'sk', 'ud', 'i']
-KEEP_ER = ['ampl', 'copi', 'doli', 'lazi', 'lean', 'razi', 'redd', 'slid', 'teli', 'bri', 'ect',
-           'eed', 'isk', 'ldi', 'pli', 'ppl', 'rri', 'upi', 'urs', 'fi', '']
+STRIP_ER = ['aint', 'aunt', 'erri', 'fitt', 'ickl', 'ient', 'kind', 'lack', 'lank', 'lear', 'llow',
+            'lush', 'olid', 'oopi', 'orri', 'rabb', 'rank', 'rect', 'redd', 'rill', 'rong', 'tall',
+            'tens', 'urri', 'ward', 'abl', 'act', 'aiv', 'cer', 'cis', 'cut', 'den', 'eap', 'een',
+            'eer', 'eet', 'eft', 'epp', 'ewd', 'ffi', 'ief', 'imm', 'isp', 'lam', 'oss', 'our',
+            'out', 'per', 'pid', 'pur', 'ren', 'rip', 'siz', 'tal', 'uch', 'ugh', 'ull', 'upt',
+            'urd', 'urt', 'ver', 'vil', 'wis', 'af', 'an', 'ed', 'ek', 'ey', 'id', 'ir', 'lm', 'pl',
+            'rc', 'rg', 'rs', 'ru', 'ry', 'sk', 'ud', 'i']
+# Learnt, and consider, cider, pepper.
+KEEP_ER = ['doli', 'laci', 'lazi', 'limm', 'nsid', 'pars', 'pepp', 'razi', 'teli', 'api', 'bri',
+           'cid', 'ean', 'eed', 'eni', 'opi', 'pli', 'rri', 'upi', 'urs', 'fi', '']
 
 
 def decided(strip, keep):

@@ -28,16 +28,17 @@ SUPPORT = 2
 LETTERS = "abcdefghijklmnopqrstuvwxyz"
 
 
-def stems(groups_file):
-    """stem -> Counter of what its words need: E, 0 or D."""
-    pairs = []
+def parts(groups_file):
+    """Each word of a groups file with its inflections: lists of words."""
     with open(groups_file, encoding="utf-8") as f:
         for line in f:
-            if line[0] in "#~":
-                continue
-            for part in line.split(","):
-                words = part.split()
-                pairs += [(words[0], form) for form in words[1:]]
+            if line[0] not in "#~":
+                yield from (part.split() for part in line.split(","))
+
+
+def stems(groups_file):
+    """stem -> Counter of what its words need: E, 0 or D."""
+    pairs = [(words[0], form) for words in parts(groups_file) for form in words[1:]]
     need = collections.defaultdict(collections.Counter)
     for word, form in pairs:
         for ending in ("ing", "ed", "est", "es"):
@@ -96,16 +97,11 @@ def comparatives(groups_file, ending):
     file lists it as an inflection of the stem, the stem with an e, with
     one consonant less, or with y for i), 0 where it is any other word."""
     words, inflection_of = set(), {}
-    with open(groups_file, encoding="utf-8") as f:
-        for line in f:
-            if line[0] in "#~":
-                continue
-            for part in line.split(","):
-                part_words = part.split()
-                words |= set(part_words)
-                inflection_of.update((form, part_words[0]) for form in part_words[1:])
+    for part_words in parts(groups_file):
+        words |= set(part_words)
+        inflection_of.update((form, part_words[0]) for form in part_words[1:])
     out = {}
-    for word in words:
+    for word in sorted(words):
         if word.endswith(ending) and len(word) > len(ending) + 1:
             stem = word[:-len(ending)]
             base = inflection_of.get(word)
@@ -132,7 +128,8 @@ def main():
     keys = sorted(need)
     random.Random(1).shuffle(keys)
     half = set(keys[: len(keys) // 2])
-    held_out = accuracy(learn({s: need[s] for s in half}), {s: w for s, w in need.items() if s not in half})
+    held_out = accuracy(learn({s: need[s] for s in sorted(half)}),
+                        {s: w for s, w in need.items() if s not in half})
     print("# %d stems, %d endings listed; right on %.1f %% of the forms, %.1f %% of the forms of "
           "stems not learnt from" % (len(need), len(listed), 100 * accuracy(listed, need), 100 * held_out))
     for name, choice in (("RESTORE_E", "E"), ("KEEP", "0"), ("UNDOUBLE", "D")):

@@ -65,20 +65,8 @@ int HexDigit(char c) {
 
 // One line in code page 1252, from UTF-8.
 std::string LineToCp1252(std::string_view line, std::string_view name, size_t number) {
-  std::string out;
-  while (!line.empty()) {
-    uint32_t code;
-    size_t length;
-    if (!DecodeUtf8(line, &code, &length)) Fail(name, number, "kein g\xFCltiges UTF-8");
-    int byte = Cp1252Byte(code);
-    if (byte < 0) {
-      char hex[16];
-      std::snprintf(hex, sizeof(hex), "U+%04X", static_cast<unsigned>(code));
-      Fail(name, number, std::string("Zeichen ") + hex + " gibt es in Codepage 1252 nicht");
-    }
-    out += static_cast<char>(byte);
-    line.remove_prefix(length);
-  }
+  std::string out, fault;
+  if (!Utf8ToCp1252(line, &out, &fault)) Fail(name, number, fault);
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "support/code_page.h"
 
+#include <cstdio>
+
 namespace wortreg {
 namespace {
 
@@ -77,6 +79,28 @@ bool DecodeUtf8(std::string_view text, uint32_t* code, size_t* length) {
   }
   *code = value;
   *length = n;
+  return true;
+}
+
+bool Utf8ToCp1252(std::string_view utf8, std::string* out, std::string* fault) {
+  out->clear();
+  while (!utf8.empty()) {
+    uint32_t code;
+    size_t length;
+    if (!DecodeUtf8(utf8, &code, &length)) {
+      *fault = "kein g\xFCltiges UTF-8";
+      return false;
+    }
+    int byte = Cp1252Byte(code);
+    if (byte < 0) {
+      char hex[16];
+      std::snprintf(hex, sizeof(hex), "U+%04X", static_cast<unsigned>(code));
+      *fault = std::string("Zeichen ") + hex + " gibt es in Codepage 1252 nicht";
+      return false;
+    }
+    *out += static_cast<char>(byte);
+    utf8.remove_prefix(length);
+  }
   return true;
 }
 

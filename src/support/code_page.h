@@ -31,6 +31,11 @@ int Cp1252Byte(uint32_t code_point);
 // length, or false for bytes that are no valid UTF-8.
 bool DecodeUtf8(std::string_view text, uint32_t* code_point, size_t* length);
 
+// `utf8` in code page 1252, into *out. False where it cannot be, and *fault
+// then says why as the messages do ("kein g\xFCltiges UTF-8", "Zeichen
+// U+0101 gibt es in Codepage 1252 nicht").
+bool Utf8ToCp1252(std::string_view utf8, std::string* out, std::string* fault);
+
 }  // namespace wortreg
 
 #endif  // WORTREG_SUPPORT_CODE_PAGE_H_

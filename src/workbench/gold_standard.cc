@@ -19,16 +19,8 @@ namespace {
 
 // One line in code page 1252, from UTF-8.
 std::string LineToCp1252(std::string_view line, std::string_view name, size_t number) {
-  std::string out;
-  while (!line.empty()) {
-    uint32_t code;
-    size_t length;
-    if (!DecodeUtf8(line, &code, &length)) Fail(name, number, "kein g\xFCltiges UTF-8");
-    int byte = Cp1252Byte(code);
-    if (byte < 0) Fail(name, number, "ein Zeichen, das Codepage 1252 nicht kennt");
-    out += static_cast<char>(byte);
-    line.remove_prefix(length);
-  }
+  std::string out, fault;
+  if (!Utf8ToCp1252(line, &out, &fault)) Fail(name, number, fault);
   return out;
 }
 

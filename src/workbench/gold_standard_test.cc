@@ -129,7 +129,7 @@ TEST(ParseGoldStandardTest, AFaultyLineIsNamed) {
     std::string text, message;
   } cases[] = {
       {"cat\n\xFF\n", "Gruppendatei g, Zeile 2: kein g\xFCltiges UTF-8"},
-      {"cat \xC4\x81\n", "Gruppendatei g, Zeile 1: ein Zeichen, das Codepage 1252 nicht kennt"},
+      {"cat \xC4\x81\n", "Gruppendatei g, Zeile 1: Zeichen U+0101 gibt es in Codepage 1252 nicht"},
       {"e-mail\n", "Gruppendatei g, Zeile 1: e-mail ist nicht ein Wort"},
       {"cat 42\n", "Gruppendatei g, Zeile 1: 42 ist nicht ein Wort"},
       {"cat,, dog\n", "Gruppendatei g, Zeile 1: ein leerer Teil zwischen Kommas"},
