@@ -33,7 +33,11 @@ void MainLoop(Run& run) {
   if (platform::UseThreads()) {
     run.IndexList.SortOnTwoThreads();
     uint64_t size = run.InputText.RegularSize();
-    if (size >= kSplitFrom && SplitMainLoop(run, size / 2)) return;
+    // Stretches of the text are read at their offsets from its first byte,
+    // so a stream given at another place is read on from there instead.
+    if (size >= kSplitFrom && run.InputText.StartsAtFirstByte() && SplitMainLoop(run, size / 2)) {
+      return;
+    }
     PipelinedMainLoop(run);
   } else {
     SequentialMainLoop(run);

@@ -57,6 +57,11 @@ int ReadBytesAt(FileHandle file, uint64_t offset, char* buffer, size_t capacity,
 // The size of an open file in bytes (0 for pipes and devices).
 int FileSize(FileHandle file, uint64_t* size);
 
+// Where the next read of an open file starts, in bytes from its first (0
+// for pipes and devices, which have no such place). A file given as a
+// standard stream may stand anywhere.
+int ReadOffset(FileHandle file, uint64_t* offset);
+
 int CloseFile(FileHandle file);
 
 // Whether every read of the open file comes back by itself: a regular file

@@ -317,6 +317,17 @@ int FileSize(FileHandle file, uint64_t* size) {
   return 0;
 }
 
+int ReadOffset(FileHandle file, uint64_t* offset) {
+  *offset = 0;
+  off_t at = lseek(static_cast<int>(file), 0, SEEK_CUR);
+  if (at >= 0) {
+    *offset = static_cast<uint64_t>(at);
+  } else if (errno != ESPIPE) {
+    return WindowsErrorCode(errno, nullptr);
+  }
+  return 0;
+}
+
 bool ReadsComeBack(FileHandle file) {
   struct stat st;
   return fstat(static_cast<int>(file), &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));

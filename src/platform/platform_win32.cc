@@ -293,6 +293,17 @@ int FileSize(FileHandle file, uint64_t* size) {
   return 0;
 }
 
+int ReadOffset(FileHandle file, uint64_t* offset) {
+  *offset = 0;
+  if (GetFileType(AsHandle(file)) != FILE_TYPE_DISK) return 0;
+  LARGE_INTEGER zero{}, at;
+  if (!SetFilePointerEx(AsHandle(file), zero, &at, FILE_CURRENT)) {
+    return static_cast<int>(GetLastError());
+  }
+  *offset = static_cast<uint64_t>(at.QuadPart);
+  return 0;
+}
+
 bool ReadsComeBack(FileHandle file) { return GetFileType(AsHandle(file)) == FILE_TYPE_DISK; }
 
 int CloseFile(FileHandle file) {

@@ -68,6 +68,12 @@ uint64_t BufferedInput::RegularSize() const {
   return size;
 }
 
+bool BufferedInput::StartsAtFirstByte() const {
+  if (file_ == platform::kNoFile) return true;
+  uint64_t offset = 0;
+  return platform::ReadOffset(file_, &offset) == 0 && offset == 0;
+}
+
 bool BufferedInput::FindSeparator(uint64_t from, uint64_t* at) const {
   std::vector<char> probe(64 * 1024);
   size_t got = 0;

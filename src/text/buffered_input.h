@@ -83,6 +83,10 @@ class BufferedInput {
   // The size of a regular file or of the bytes read; 0 for pipes, devices
   // and terminals, whose reads may not come back.
   uint64_t RegularSize() const;
+  // Whether the reads start at the first byte of the file or bytes. A file
+  // given as a standard stream may stand further on; then only this reader
+  // may read it, from there, as one thread would.
+  bool StartsAtFirstByte() const;
   // Makes this a second reader of `source`'s file or bytes, from byte
   // `from` to the end, reading at its own offsets (the file stays
   // `source`'s, who closes it). A failing read of `source`'s bytes fails

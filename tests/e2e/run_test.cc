@@ -163,6 +163,31 @@ TEST_F(RunTest, TheLineAfterAStartupReportTakesNoMoreOfAFileThanItsLine) {
   EXPECT_EQ(Read("rest.txt"), "XYZ");
 }
 
+// A file given as standard input at a place after its first byte is read
+// from there to its end and left at its end, as one thread reads it, also
+// where it is large enough to be read in stretches (here the place lies
+// behind the middle of the file).
+TEST_F(RunTest, AStreamAtAPlaceIsReadFromThereToItsEnd) {
+  SKIP_ON_WINDOWS();
+  std::string header;
+  while (header.size() < (2u << 20)) header += "skippedheader ";
+  std::string rest;
+  for (int i = 0; rest.size() < (1u << 20); ++i) {
+    std::string word = "w";
+    for (int n = i; n > 0; n /= 26) word += static_cast<char>('a' + n % 26);
+    rest += word + " ";
+  }
+  Write("text.txt", header + "\n" + rest);
+  Write("rest.txt", rest);
+  Outcome outcome = Run({"-c", "{ head -n 1 >/dev/null; \"$0\" /dev/stdin at.ndx; cat; } <text.txt",
+                         WORTREG_BINARY},
+                        {.timeout_seconds = 60, .binary = "/bin/sh"});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.out.size(), 0u) << "bytes left behind the place the program stopped at";
+  ASSERT_EQ(Run({"rest.txt", "rest.ndx"}).exit_code, 0);
+  EXPECT_TRUE(Read("at.ndx") == Read("rest.ndx")) << "the words of the skipped line were indexed";
+}
+
 TEST_F(RunTest, AnInputHeldByAWriterIsASharingViolation) {
   SKIP_ON_WINDOWS();
   Write("in.txt", "locked");
