@@ -40,7 +40,7 @@ std::vector<std::string> Tokens(std::string_view text) {
 // The one word the word reader gives for `token`, or "" where it gives
 // none or several.
 std::string OneWord(const std::string& token) {
-  BufferedInput input;
+  BufferedInput input(token.size() + 1);  // One read holds the token.
   input.OpenBytes(token);
   std::string word, more;
   ReadWord(input, word);

@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "stemming/stem_word.h"
+#include "support/line_split.h"
 #include "workbench/gold_standard.h"
 #include "workbench/workbench.h"
 
@@ -52,15 +53,9 @@ class StemClasses {
 // as the stemmer wrote them (the words of a gold standard are ASCII).
 std::unordered_map<std::string, std::string> ReadStems(const std::string& text) {
   std::unordered_map<std::string, std::string> stems;
-  size_t begin = 0;
-  while (begin < text.size()) {
-    size_t end = text.find('\n', begin);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(begin, end - begin);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : SplitLines(text)) {
     size_t tab = line.find('\t');
     if (tab != std::string::npos) stems[line.substr(0, tab)] = line.substr(tab + 1);
-    begin = end + 1;
   }
   return stems;
 }
