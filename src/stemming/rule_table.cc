@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "support/code_page.h"
 #include "support/failures.h"
+#include "support/line_split.h"
 #include "support/string_list.h"
 
 namespace wortreg {
@@ -210,15 +211,9 @@ std::string FormatRuleTable(const RuleTable& table) {
 RuleTable ParseRuleTable(std::string_view text, std::string_view name) {
   RuleTable table;
   bool in_stop_words = false;
-  size_t number = 0;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view raw = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    ++number;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  ForEachEditedLine(text, [&](std::string_view raw, size_t number) {
     std::string line = LineToCp1252(raw, name, number);
-    if (line.empty() || line[0] == '#') continue;
+    if (line.empty() || line[0] == '#') return;
     if (line == kStopWordsLine) {
       if (in_stop_words) Fail(name, number, std::string(kStopWordsLine) + " steht zweimal da");
       in_stop_words = true;
@@ -230,7 +225,7 @@ RuleTable ParseRuleTable(std::string_view text, std::string_view name) {
     } else {
       table.rules.push_back(ReadRule(line, name, number));
     }
-  }
+  });
   return table;
 }
 

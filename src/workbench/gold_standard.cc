@@ -7,6 +7,7 @@
 
 #include "support/code_page.h"
 #include "support/failures.h"
+#include "support/line_split.h"
 #include "text/buffered_input.h"
 #include "text/read_word.h"
 
@@ -178,15 +179,9 @@ std::vector<std::pair<uint64_t, uint32_t>> Largest(const std::vector<uint64_t>& 
 
 GoldStandard ParseGoldStandard(std::string_view text, std::string_view name) {
   Reader reader(name);
-  size_t number = 0;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view raw = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    ++number;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  ForEachEditedLine(text, [&](std::string_view raw, size_t number) {
     reader.Line(LineToCp1252(raw, name, number), number);
-  }
+  });
   return reader.Finish();
 }
 
