@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 #include "support/code_page.h"
 #include "support/failures.h"
-#include "support/io_messages.h"
 
 namespace wortreg::workbench {
 namespace {
