@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
-wortreg_need $WORTREG_BUILD_PACKAGES strace
+wortreg_need $WORTREG_BUILD_PACKAGES strace acl btrfs-progs e2fsprogs util-linux
 
 stage=setup
 trap 'rc=$?; [ "$rc" = 0 ] || echo "test.sh: FAILED in stage $stage (exit $rc)" >&2' EXIT

@@ -13,6 +13,9 @@ void SaveIndexFile(const std::string& name, std::string_view text) {
     case platform::SaveFailure::kCreate:
       Raise<EFCreateError>("Datei ", name, " kann nicht erstellt werden");
     case platform::SaveFailure::kWrite:
+      if (!result.kept.empty()) {
+        Raise<EWriteError>("Stream-Write-Fehler. Der alte Index steht in ", result.kept, "");
+      }
       Raise<EWriteError>("Stream-Write-Fehler");
   }
 }

@@ -9,7 +9,8 @@ namespace wortreg {
 
 // Makes the named file hold exactly `text` (platform::SaveFile); `name` is
 // what messages show. Raises EFCreateError or EWriteError; the file is then
-// as it was.
+// as it was, or, where even that failed, the write error names the file
+// that holds the old index.
 void SaveIndexFile(const std::string& name, std::string_view text);
 
 }  // namespace wortreg

@@ -14,6 +14,7 @@ struct FaultPlan {
   int calls = 0;  // Of the operation on the file so far.
   int nth = 0;
   int error = 0;
+  bool onward = false;
 };
 
 std::map<std::pair<Operation, std::string>, FaultPlan>& Plans() {
@@ -33,7 +34,9 @@ std::mutex& Lock() {
 
 bool InjectedLocked(Operation operation, const std::string& file, int* error) {
   auto plan = Plans().find({operation, file});
-  if (plan == Plans().end() || ++plan->second.calls != plan->second.nth) return false;
+  if (plan == Plans().end()) return false;
+  int call = ++plan->second.calls;
+  if (call != plan->second.nth && !(plan->second.onward && call > plan->second.nth)) return false;
   *error = plan->second.error;
   return true;
 }
@@ -61,9 +64,9 @@ void Closed(std::intptr_t handle) {
   Files().erase(handle);
 }
 
-void Plan(Operation operation, const std::string& file, int nth, int error) {
+void Plan(Operation operation, const std::string& file, int nth, int error, bool onward) {
   std::lock_guard<std::mutex> locked(Lock());
-  Plans()[{operation, file}] = {0, nth, error};
+  Plans()[{operation, file}] = {0, nth, error, onward};
 }
 
 }  // namespace wortreg::platform::faults

@@ -29,9 +29,9 @@ void Opened(std::intptr_t handle, const std::string& file);
 void Closed(std::intptr_t handle);
 
 // Plans that the nth call (from 1) of `operation` on `file` fails with
-// `error`, or, with error 0, transfers only part of its bytes. Only in the
-// fault-test build.
-void Plan(Operation operation, const std::string& file, int nth, int error);
+// `error`, or, with error 0, transfers only part of its bytes; with
+// `onward`, every call from the nth on. Only in the fault-test build.
+void Plan(Operation operation, const std::string& file, int nth, int error, bool onward = false);
 
 }  // namespace wortreg::platform::faults
 

@@ -73,12 +73,16 @@ enum class SaveFailure { kNone, kCreate, kWrite };
 struct SaveResult {
   SaveFailure failure = SaveFailure::kNone;
   int code = 0;
+  // Where a failed save could not put the old content back: the name of the
+  // file that holds it now. Empty otherwise.
+  std::string kept;
 };
 
 // Makes `name` hold exactly `data`. A regular file, or a name with no file
 // yet, is replaced whole or not at all: the previous content survives every
-// failure, and no temporary file is left. Anything else (a terminal, a pipe,
-// a device) is written in place.
+// failure (in `kept` only where even putting it back failed), and no
+// temporary file is left; those a killed run left in the directory are
+// removed. Anything else (a terminal, a pipe, a device) is written in place.
 SaveResult SaveFile(const std::string& name, std::string_view data);
 
 // Writes to standard output as far as it goes; a failure is ignored. Needs

@@ -116,13 +116,6 @@ int SysOpen(const std::string& file, const char* path, int flags, mode_t mode) {
   return fd;
 }
 
-int SysMakeTemp(const std::string& file, char* pattern) {
-  if (InjectedFailure(faults::Operation::kOpen, file)) return -1;
-  int fd = mkostemp(pattern, O_CLOEXEC);
-  if (fd >= 0) faults::Opened(fd, file);
-  return fd;
-}
-
 ssize_t SysRead(int fd, void* buffer, size_t count) {
   return InjectedFailure(faults::Operation::kRead, fd, &count) ? -1 : read(fd, buffer, count);
 }

@@ -3,8 +3,10 @@
 #ifndef WORTREG_PLATFORM_PLATFORM_POSIX_H_
 #define WORTREG_PLATFORM_PLATFORM_POSIX_H_
 
+#include <signal.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +22,6 @@ int WindowsErrorCode(int error, const char* path);
 // for, as the program names it; a descriptor opened here carries its name
 // to the calls on it.
 int SysOpen(const std::string& file, const char* path, int flags, mode_t mode = 0);
-int SysMakeTemp(const std::string& file, char* pattern);
 ssize_t SysRead(int fd, void* buffer, size_t count);
 ssize_t SysWrite(int fd, const void* buffer, size_t count);
 int SysFsync(int fd);
@@ -43,6 +44,40 @@ std::string DirectoryOf(const std::string& name);
 int StandardStreamBehind(const std::string& name);
 // Whether standard stream fd (0-2) was closed when the program started.
 bool StreamWasClosed(int fd);
+
+// Holds every catchable signal that would end the process for as long as it
+// lives, so that none ends it half-way through replacing a file or a
+// directory; the held signals act when it goes. Faults of the program itself
+// are not held.
+class SignalHold {
+ public:
+  SignalHold();
+  ~SignalHold();
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// Whether `base` is the name of a save's temporary file: ".wortreg-" and
+// 12 lower-case hex digits.
+bool IsSaveTemporary(std::string_view base);
+// A new such name in `dir` (which may be taken: create with O_EXCL).
+std::string SaveTemporaryName(const std::string& dir);
+
+// Marks the file or directory open as fd as in use by this process: takes
+// an exclusive flock on it and returns a second descriptor that keeps the
+// lock after fd is closed, or -1. The lock ends with that descriptor, or
+// with the process however it ends.
+int HoldInUse(int fd);
+
+// Calls `remove` with the path of each file or directory in `dir` whose
+// name `ours` accepts and that no process holds (HoldInUse): what a killed
+// process left. `remove` runs while the entry is locked, so no other sweep
+// works on it at the same time.
+void SweepLeftovers(const std::string& dir, bool (*ours)(std::string_view base),
+                    const std::function<void(const std::string& path)>& remove);
 
 }  // namespace wortreg::platform
 

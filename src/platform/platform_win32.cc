@@ -88,7 +88,7 @@ DWORD WriteAll(HANDLE handle, std::string_view data) {
 }
 
 SaveResult Failed(SaveFailure failure, DWORD error) {
-  return {failure, static_cast<int>(error)};
+  return {failure, static_cast<int>(error), ""};
 }
 
 bool FlushFaulty(HANDLE file, DWORD* error) {

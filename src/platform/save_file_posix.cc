@@ -15,14 +15,23 @@
 //    the new file is made in its directory (which we must be allowed to
 //    write) without a name (O_TMPFILE) and gets one only when it is
 //    complete;
-//  - otherwise into the file where it stands, after its space has been
-//    reserved, so that a full disk or a file-size limit leaves the old
-//    content whole. What can still lose it there: an I/O error or a crash
-//    of the machine in the middle of the write.
+//  - otherwise into the file where it stands. A copy of the old content is
+//    kept aside (unnamed, in the file's directory or else in the temporary
+//    directory) until the new content is complete and synced, and put back
+//    when anything fails on the way: a full or copy-on-write file system, an
+//    I/O error. A file-size limit too small for the new index is found
+//    before anything is written. Only where putting the old content back
+//    fails as well does the copy get a name beside the index, which the
+//    report then gives.
 // A name without a file yet gets a new file that has no name until it is
 // complete. A name that leads to a standard stream (/dev/stdout, /dev/fd/1)
 // is written through that stream, at its position; a device, FIFO or
 // socket where it stands.
+//
+// Every catchable signal is held for the whole save. A new file that is
+// named before its rename is held in use (HoldInUse), so that one left by a
+// killed run is recognised, and each save to a regular file first removes
+// those in its directory.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -30,12 +39,16 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <limits>
 #include <optional>
-#include <random>
 
 #include "platform/platform.h"
 #include "platform/platform_posix.h"
@@ -43,38 +56,19 @@
 namespace wortreg::platform {
 namespace {
 
-// Holds every catchable signal that would end the process, from the first
-// file made to the last name changed, so that none ends it half-way and
-// leaves a file behind. Faults of the program itself are not held.
-class SignalHold {
- public:
-  SignalHold() {
-    sigset_t set;
-    sigfillset(&set);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) {
-      sigdelset(&set, sig);
-    }
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalHold() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalHold(const SignalHold&) = delete;
-  SignalHold& operator=(const SignalHold&) = delete;
-
- private:
-  sigset_t old_;
-};
-
 // Owns a descriptor; closes it, if still open, when it goes.
 class Descriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) CloseQuietly(fd_);
-  }
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(-1); }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  void Reset(int fd) {
+    if (fd_ >= 0) CloseQuietly(fd_);
+    fd_ = fd;
+  }
   // Closes through the fault seam: 0 or an errno value.
   int Close() {
     int fd = fd_;
@@ -87,17 +81,13 @@ class Descriptor {
 };
 
 SaveResult Failed(SaveFailure failure, int error, const std::string& name) {
-  return {failure, WindowsErrorCode(error, name.c_str())};
+  return {failure, WindowsErrorCode(error, name.c_str()), ""};
 }
 
-// A name beside the file for the moment between a new file's first link and
-// its rename over the old one.
-std::string TemporaryName(const std::string& dir) {
-  static std::mt19937_64 random(std::random_device{}() ^ static_cast<uint64_t>(getpid()));
-  char suffix[24];
-  snprintf(suffix, sizeof(suffix), "%012llx",
-           static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-  return dir + "/.wortreg-" + suffix;
+bool SameFile(int fd, const std::string& path) {
+  struct stat by_fd, by_name;
+  return fstat(fd, &by_fd) == 0 && lstat(path.c_str(), &by_name) == 0 &&
+         by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
 }
 
 // Gives the unnamed file behind fd the name `name`; fails if the name exists.
@@ -122,55 +112,115 @@ void SyncDirectory(const std::string& dir) {
   }
 }
 
-// A new file for `name` in its directory with the given mode: without a
-// name where the file system allows (*named false), else under a temporary
-// name (*named true, *temp its name). -1 with errno on failure.
-int MakeNewFile(const std::string& name, mode_t mode, bool* named, std::string* temp) {
-  *named = false;
-  std::string dir = DirectoryOf(name);
-  int fd = SysOpen(name, dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-  *temp = dir + "/.wortreg-XXXXXX";
-  fd = SysMakeTemp(name, temp->data());
-  if (fd < 0) return -1;
-  *named = true;
-  fchmod(fd, mode);  // mkstemp makes 0600.
-  return fd;
+void RemoveLeftovers(const std::string& dir) {
+  SweepLeftovers(dir, IsSaveTemporary, [](const std::string& path) { unlink(path.c_str()); });
+}
+
+// A new file made for `name` in a directory, held in use (HoldInUse) from
+// the start: without a name where the file system allows, else under a
+// temporary name. The descriptor is open for reading and writing.
+class NewFile {
+ public:
+  // 0 or an errno value.
+  int Make(const std::string& name, const std::string& dir, mode_t mode);
+  int fd() const { return file_.get(); }
+  bool named() const { return !temp_.empty(); }
+  const std::string& temp() const { return temp_; }
+  // Gives an unnamed file a temporary name in `dir`. 0 or an errno value.
+  int NameIn(const std::string& dir);
+  // Closes the file through the fault seam; the hold stays until the
+  // NewFile goes. 0 or an errno value.
+  int Close() { return file_.Close(); }
+  // Removes the temporary name, if there is one.
+  void Discard() {
+    if (!temp_.empty()) unlink(temp_.c_str());
+    temp_.clear();
+  }
+  // Forgets the temporary name, which a rename has taken.
+  void Renamed() { temp_.clear(); }
+
+ private:
+  Descriptor file_, hold_;
+  std::string temp_;
+};
+
+int NewFile::Make(const std::string& name, const std::string& dir, mode_t mode) {
+  int fd = SysOpen(name, dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd >= 0) {
+    file_.Reset(fd);
+    hold_.Reset(HoldInUse(fd));
+    return hold_.valid() ? 0 : errno;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string temp = SaveTemporaryName(dir);
+    fd = SysOpen(name, temp.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    file_.Reset(fd);
+    hold_.Reset(HoldInUse(fd));
+    if (!hold_.valid()) {
+      int error = errno;
+      unlink(temp.c_str());
+      return error;
+    }
+    // Unless another save's sweep took it for a leftover before the hold.
+    if (SameFile(fd, temp)) {
+      temp_ = temp;
+      fchmod(fd, mode);
+      return 0;
+    }
+  }
+  return EEXIST;
+}
+
+int NewFile::NameIn(const std::string& dir) {
+  int error = EEXIST;
+  for (int tries = 0; tries < 100 && error == EEXIST; ++tries) {
+    std::string temp = SaveTemporaryName(dir);
+    error = LinkUnnamed(file_.get(), temp);
+    if (error == 0) temp_ = temp;
+  }
+  return error;
 }
 
 // A name that holds no file yet: a new file gets it once complete.
 SaveResult CreateNew(const std::string& name, std::string_view data) {
-  bool named;
-  std::string temp;
-  Descriptor file(MakeNewFile(name, 0666, &named, &temp));
-  if (!file.valid()) return Failed(SaveFailure::kCreate, errno, name);
-  if (named) {
-    // Mode 0666 was asked of mkstemp's file; the umask applies as to any.
+  RemoveLeftovers(DirectoryOf(name));
+  NewFile file;
+  if (int error = file.Make(name, DirectoryOf(name), 0666)) {
+    return Failed(SaveFailure::kCreate, error, name);
+  }
+  if (file.named()) {
+    // Mode 0666 was asked of the temporary; the umask applies as to any.
     mode_t mask = umask(0);
     umask(mask);
-    fchmod(file.get(), 0666 & ~mask);
+    fchmod(file.fd(), 0666 & ~mask);
   }
-  int error = FillNewFile(file.get(), data);
+  int error = FillNewFile(file.fd(), data);
   SaveFailure failure = SaveFailure::kWrite;
-  if (error == 0 && !named) {
-    error = LinkUnnamed(file.get(), name);
+  if (error == 0 && !file.named()) {
+    error = LinkUnnamed(file.fd(), name);
     failure = SaveFailure::kCreate;
   }
   int closed = file.Close();
   if (error == 0 && closed != 0) {
     error = closed;
     failure = SaveFailure::kWrite;
-    if (!named) unlink(name.c_str());  // Ours since the link above.
+    if (!file.named()) unlink(name.c_str());  // Ours since the link above.
   }
-  if (error == 0 && named && link(temp.c_str(), name.c_str()) != 0) {
+  if (error == 0 && file.named() && link(file.temp().c_str(), name.c_str()) != 0) {
     // A file system without hard links: the new name is taken by a rename.
     error = (errno == EPERM || errno == EOPNOTSUPP) &&
-                    SysRename(name, temp.c_str(), name.c_str()) == 0
+                    SysRename(name, file.temp().c_str(), name.c_str()) == 0
                 ? 0
                 : errno;
+    if (error == 0) file.Renamed();
     failure = SaveFailure::kCreate;
   }
-  if (named) unlink(temp.c_str());
+  file.Discard();
   if (error != 0) return Failed(failure, error, name);
   SyncDirectory(DirectoryOf(name));
   return {};
@@ -190,78 +240,297 @@ bool RenameKeepsIdentity(const struct stat& named, const struct stat& file, int 
   return fgetxattr(fd, "system.posix_acl_access", nullptr, 0) < 0;
 }
 
+// Whether the directory lets files be made in it but none be replaced or
+// removed (append-only or immutable): a new file named there could neither
+// take the old one's place nor go again.
+bool RefusesReplacing(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;  // The kernel reads and writes an int, whatever the header says.
+  bool refuses = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                 (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  close(fd);
+  return refuses;
+}
+
 // Replaces the file by a new one renamed over it; nothing where that turns
-// out not to keep the file's identity, and the file is to be written in
-// place instead.
-std::optional<SaveResult> ReplaceByRename(const std::string& name, const struct stat& old, std::string_view data) {
+// out not to keep the file's identity or is refused, and the file is to be
+// written in place instead.
+std::optional<SaveResult> ReplaceByRename(const std::string& name, const struct stat& old,
+                                          std::string_view data) {
   std::string dir = DirectoryOf(name);
-  bool named;
-  std::string temp;
-  Descriptor file(MakeNewFile(name, old.st_mode & 07777, &named, &temp));
-  if (!file.valid()) {
+  if (RefusesReplacing(dir)) return std::nullopt;
+  NewFile file;
+  if (int error = file.Make(name, dir, old.st_mode & 07777)) {
     // A directory we may not write: the file itself is written.
-    if (errno == EACCES || errno == EPERM || errno == EROFS) return std::nullopt;
-    return Failed(SaveFailure::kCreate, errno, name);
+    if (error == EACCES || error == EPERM || error == EROFS) return std::nullopt;
+    return Failed(SaveFailure::kCreate, error, name);
   }
   // Owner first: a change of owner may clear set-id bits, which the mode
   // then restores. Where the owner cannot be kept, the file is written.
   if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
-      fchown(file.get(), old.st_uid, old.st_gid) != 0) {
-    if (named) unlink(temp.c_str());
+      fchown(file.fd(), old.st_uid, old.st_gid) != 0) {
+    file.Discard();
     return std::nullopt;
   }
-  fchmod(file.get(), old.st_mode & 07777);
-  int error = FillNewFile(file.get(), data);
-  if (error == 0 && !named) {
-    for (int tries = 0; tries < 100; ++tries) {
-      temp = TemporaryName(dir);
-      error = LinkUnnamed(file.get(), temp);
-      if (error != EEXIST) break;
-    }
-    named = error == 0;
-  }
+  fchmod(file.fd(), old.st_mode & 07777);
+  int error = FillNewFile(file.fd(), data);
+  if (error == 0 && !file.named()) error = file.NameIn(dir);
   int closed = file.Close();
   if (error == 0) error = closed;
   if (error != 0) {
-    if (named) unlink(temp.c_str());
+    file.Discard();
     return Failed(SaveFailure::kWrite, error, name);
   }
-  if (SysRename(name, temp.c_str(), name.c_str()) != 0) {
+  if (SysRename(name, file.temp().c_str(), name.c_str()) != 0) {
     error = errno;
-    unlink(temp.c_str());
-    // A bind-mounted file, or a name moved to another file system meanwhile.
-    if (error == EBUSY || error == EXDEV) return std::nullopt;
+    file.Discard();
+    // A bind-mounted file, a name moved to another file system meanwhile,
+    // or a refusal that writing the file itself may not meet.
+    if (error == EBUSY || error == EXDEV || error == EPERM || error == EACCES) {
+      return std::nullopt;
+    }
     return Failed(SaveFailure::kCreate, error, name);
   }
+  file.Renamed();
   SyncDirectory(dir);
-  return {};
+  return SaveResult{};
 }
 
-// Reserves room for `size` bytes in the file, so that writing them cannot
-// run out of space. 0 or an errno value.
-int Reserve(int fd, off_t size) {
-  if (size == 0 || fallocate(fd, 0, 0, size) == 0) return 0;
+// Copies the first `size` bytes of `from` over the start of `to`, sharing
+// the blocks where the file system can (such a copy takes no room). `to`
+// ends up at least `size` bytes long; *shared tells whether the blocks are
+// shared. 0 or an errno value.
+int CopyBytes(int from, int to, off_t size, bool* shared = nullptr) {
+  bool cloned = ioctl(to, FICLONE, from) == 0;
+  if (shared != nullptr) *shared = cloned;
+  if (cloned) return 0;
+  loff_t in = 0, out = 0;
+  bool by_kernel = true;
+  std::string buffer;
+  while (in < size) {
+    size_t count = static_cast<size_t>(std::min<off_t>(size - in, 1 << 20));
+    if (by_kernel) {
+      ssize_t n = copy_file_range(from, &in, to, &out, count, 0);
+      if (n > 0) continue;
+      if (n == 0) return EIO;  // The file is shorter than it was.
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+      by_kernel = false;
+      if (lseek(to, out, SEEK_SET) != out) return errno;
+    }
+    buffer.resize(count);
+    ssize_t n = pread(from, buffer.data(), count, in);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0 ? EIO : errno;
+    if (int error = WriteAll(to, std::string_view(buffer.data(), static_cast<size_t>(n)))) return error;
+    in += n;
+    out += n;
+  }
+  return 0;
+}
+
+// The directory for temporary files: $TMPDIR, or /tmp.
+std::string TemporaryDirectory() {
+  const char* dir = getenv("TMPDIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+// The old content of a file written where it stands, kept until the new
+// content is complete and synced: an unnamed copy in the file's directory,
+// or in the temporary directory where that cannot be had.
+class OldCopy {
+ public:
+  // Copies `size` bytes of `source` (the file, open for reading). 0 or an
+  // errno value.
+  int Make(const std::string& name, int source, off_t size);
+  // Whether the copy shares the file's blocks (a reflink): writing over the
+  // file then needs room for all of the new content.
+  bool shares_blocks() const { return shares_blocks_; }
+  // Gives the file open as `fd` its old content back, synced. 0 or an
+  // errno value.
+  int PutBack(int fd);
+  // Gives the copy a name: "<index>.alt" beside the index (with a number
+  // where that is taken), or the same in the temporary directory where the
+  // index's file system has no room left even for that. The name, or ""
+  // where none could be given.
+  std::string Keep(const std::string& name);
+
+ private:
+  int MakeIn(const std::string& name, const std::string& dir, int source);
+  std::string LinkAs(const std::string& stem);
+  std::string CopyAs(const std::string& stem);
+
+  std::optional<NewFile> copy_;
+  std::string dir_;
+  off_t size_ = 0;
+  bool shares_blocks_ = false;
+};
+
+int OldCopy::MakeIn(const std::string& name, const std::string& dir, int source) {
+  copy_.emplace();
+  dir_ = dir;
+  int error = copy_->Make(name, dir, 0600);
+  if (error == 0) error = CopyBytes(source, copy_->fd(), size_, &shares_blocks_);
+  if (error == 0 && SysFsync(copy_->fd()) != 0) error = errno;
+  if (error != 0) {
+    copy_->Discard();
+    copy_.reset();
+  }
+  return error;
+}
+
+int OldCopy::Make(const std::string& name, int source, off_t size) {
+  size_ = size;
+  int error = MakeIn(name, DirectoryOf(name), source);
+  if (error == 0) return 0;
+  return MakeIn(name, TemporaryDirectory(), source) == 0 ? 0 : error;
+}
+
+int OldCopy::PutBack(int fd) {
+  int error = 0;
+  // A copy-on-write file system frees the blocks of a failed write only
+  // when it commits: a second try after that may find the room.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt > 0) syncfs(fd);
+    error = CopyBytes(copy_->fd(), fd, size_);
+    if (error == 0 && ftruncate(fd, size_) != 0) error = errno;
+    if (error == 0 && SysFsync(fd) != 0) error = errno;
+    if (error == 0) break;
+  }
+  return error;
+}
+
+std::string OldCopy::LinkAs(const std::string& stem) {
+  for (int n = 0; n < 100; ++n) {
+    std::string kept = stem + ".alt" + (n == 0 ? "" : std::to_string(n));
+    int error = copy_->named() ? (link(copy_->temp().c_str(), kept.c_str()) == 0 ? 0 : errno)
+                               : LinkUnnamed(copy_->fd(), kept);
+    if (error == 0) {
+      copy_->Discard();
+      SyncDirectory(DirectoryOf(kept));
+      return kept;
+    }
+    if (error != EEXIST) break;
+  }
+  return "";
+}
+
+std::string OldCopy::CopyAs(const std::string& stem) {
+  for (int n = 0; n < 100; ++n) {
+    std::string kept = stem + ".alt" + (n == 0 ? "" : std::to_string(n));
+    Descriptor file(open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file.valid()) {
+      if (errno == EEXIST) continue;
+      return "";
+    }
+    int error = CopyBytes(copy_->fd(), file.get(), size_);
+    if (error == 0 && fsync(file.get()) != 0) error = errno;
+    if (error != 0) {
+      unlink(kept.c_str());
+      return "";
+    }
+    SyncDirectory(DirectoryOf(kept));
+    return kept;
+  }
+  return "";
+}
+
+std::string OldCopy::Keep(const std::string& name) {
+  size_t slash = name.find_last_of('/');
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  std::string kept = LinkAs(dir_ == DirectoryOf(name) ? name : dir_ + "/" + base);
+  if (kept.empty()) kept = CopyAs(TemporaryDirectory() + "/" + base);
+  return kept;
+}
+
+// The largest file this process may write (RLIMIT_FSIZE).
+off_t FileSizeLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur > static_cast<rlim_t>(std::numeric_limits<off_t>::max())) {
+    return std::numeric_limits<off_t>::max();
+  }
+  return static_cast<off_t>(limit.rlim_cur);
+}
+
+// Whether every write to a file there takes new blocks (copy-on-write),
+// so that writing over a file needs room for all of its new content.
+bool WritesTakeNewBlocks(int fd) {
+  constexpr unsigned long kBtrfs = 0x9123683E, kBcachefs = 0xCA451A4E, kZfs = 0x2FC12FC1;
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  unsigned long type = static_cast<unsigned long>(fs.f_type);
+  return type == kBtrfs || type == kBcachefs || type == kZfs;
+}
+
+// Makes sure of room for writing `new_size` bytes over the file, so that a
+// disk too full for them is found before the old content is touched: the
+// bytes beyond the old end are reserved, and where the writes take new
+// blocks (`all_new`) the free space must hold all of them, with a margin
+// for the file system's own records, which such a file system counts only
+// roughly in its free space. (The old copy covers a count that is still
+// off.) 0 or an errno value.
+int Reserve(int fd, off_t old_size, off_t new_size, bool all_new) {
+  struct statvfs vfs;
+  if (all_new && fstatvfs(fd, &vfs) == 0 &&
+      new_size + new_size / 4 + (4 << 20) > static_cast<off_t>(vfs.f_bavail * vfs.f_frsize)) {
+    return ENOSPC;
+  }
+  if (new_size <= old_size) return 0;
+  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, old_size, new_size - old_size) == 0) return 0;
   if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
   // No reservation on this file system: check the free space instead.
-  struct stat st;
-  struct statvfs vfs;
-  if (fstat(fd, &st) != 0 || fstatvfs(fd, &vfs) != 0) return 0;
-  off_t held = static_cast<off_t>(st.st_blocks) * 512;
+  if (fstatvfs(fd, &vfs) != 0) return 0;
   off_t free_bytes = static_cast<off_t>(vfs.f_bavail * vfs.f_frsize);
-  return size > held && size - held > free_bytes ? ENOSPC : 0;
+  return new_size - old_size > free_bytes ? ENOSPC : 0;
 }
 
-// Writes data over a regular file where it stands.
+// The file behind fd opened anew for reading; -1 where it may not be read.
+int ReopenForReading(int fd) {
+  char path[64];
+  snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
+  return open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Writes data over a regular file where it stands; see the rule at the top.
 SaveResult OverwriteInPlace(Descriptor& file, const std::string& name, std::string_view data) {
   int fd = file.get();
-  int error = Reserve(fd, static_cast<off_t>(data.size()));
+  off_t new_size = static_cast<off_t>(data.size());
+  if (new_size > FileSizeLimit()) return Failed(SaveFailure::kWrite, EFBIG, name);
+  struct stat st;
+  if (fstat(fd, &st) != 0) return Failed(SaveFailure::kWrite, errno, name);
+  OldCopy old;
+  bool copied = false;
+  if (st.st_size > 0) {
+    // A file the user may write but not read cannot be copied: it is
+    // written with its room reserved, as best it can be.
+    Descriptor reader(ReopenForReading(fd));
+    if (reader.valid()) {
+      if (int error = old.Make(name, reader.get(), st.st_size)) {
+        return Failed(SaveFailure::kWrite, error, name);
+      }
+      copied = true;
+    }
+  }
+  int error = Reserve(fd, st.st_size, new_size, old.shares_blocks() || WritesTakeNewBlocks(fd));
+  bool touched = false;
   if (error == 0 && lseek(fd, 0, SEEK_SET) != 0) error = errno;
-  if (error == 0) error = WriteAll(fd, data);
-  if (error == 0 && ftruncate(fd, static_cast<off_t>(data.size())) != 0) error = errno;
+  if (error == 0) {
+    touched = true;
+    error = WriteAll(fd, data);
+  }
+  if (error == 0 && ftruncate(fd, new_size) != 0) error = errno;
   if (error == 0 && SysFsync(fd) != 0) error = errno;
+  SaveResult result;
+  if (error != 0) {
+    result = Failed(SaveFailure::kWrite, error, name);
+    if (touched && copied && old.PutBack(fd) != 0) result.kept = old.Keep(name);
+    if (touched && st.st_size == 0 && ftruncate(fd, 0) == 0) SysFsync(fd);
+  }
   int closed = file.Close();
-  if (error == 0) error = closed;
-  return error == 0 ? SaveResult{} : Failed(SaveFailure::kWrite, error, name);
+  if (error == 0 && closed != 0) result = Failed(SaveFailure::kWrite, closed, name);
+  return result;
 }
 
 // Writes data to a stream or device where it stands, at its position.
@@ -283,6 +552,7 @@ SaveResult SaveExisting(const std::string& name, const struct stat& named, std::
     return Failed(SaveFailure::kCreate, EWOULDBLOCK, name);
   }
   if (!S_ISREG(st.st_mode)) return WriteThrough(file, name, data);
+  RemoveLeftovers(DirectoryOf(name));
   if (RenameKeepsIdentity(named, st, file.get())) {
     if (std::optional<SaveResult> result = ReplaceByRename(name, st, data)) return *result;
   }

@@ -73,6 +73,37 @@ TEST_F(FaultTest, ARenameThatCannotReplaceTheFileWritesItInPlace) {
   }
 }
 
+// A hard-linked index is written where it stands: whatever fails on the
+// way, its old content is put back from the copy kept aside; and where even
+// that fails, the copy stays beside it and the report names it.
+TEST_F(FaultTest, AnIndexWrittenInPlaceGetsItsOldContentBack) {
+  ASSERT_EQ(link(Path("old.ndx").c_str(), Path("other.ndx").c_str()), 0);
+  const std::vector<std::string> entries = {"in.txt", "old.ndx", "other.ndx", "rules"};
+  for (const char* faults : {"write:old.ndx:1:EIO", "write:old.ndx:1:ENOSPC",
+                             "write:old.ndx:1:short,fsync:old.ndx:2:EIO"}) {
+    Outcome outcome = RunWithFaults(faults);
+    EXPECT_EQ(outcome.exit_code, 1) << faults;
+    EXPECT_EQ(MaskPosition(outcome.out), AfterStartupReport("EWriteError", "Stream-Write-Fehler"))
+        << faults;
+    EXPECT_EQ(Read("other.ndx"), "old index\r\n") << faults;
+    EXPECT_EQ(dir().List(), entries) << faults;
+  }
+
+  Outcome outcome = RunWithFaults("write:old.ndx:1:EIO,fsync:old.ndx:2+:EIO");
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(MaskPosition(outcome.out),
+            AfterStartupReport("EWriteError",
+                               "Stream-Write-Fehler. Der alte Index steht in old.ndx.alt"));
+  EXPECT_EQ(Read("old.ndx.alt"), "old index\r\n");
+  EXPECT_EQ(dir().List(),
+            (std::vector<std::string>{"in.txt", "old.ndx", "old.ndx.alt", "other.ndx", "rules"}));
+
+  Write("other.ndx", "old index\r\n");
+  outcome = RunWithFaults("");
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(Read("other.ndx"), "boundary\r\nhere\r\nwords\r\n");
+}
+
 TEST_F(FaultTest, ShortTransfersAreCompleted) {
   for (const char* faults : {"read:in.txt:1:short", "read:in.txt:2:short", "write:old.ndx:1:short"}) {
     Write("old.ndx", "old index\r\n");

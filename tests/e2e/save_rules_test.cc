@@ -213,8 +213,8 @@ TEST_F(SaveRulesTest, AFileSizeLimitIsAWriteErrorThatKeepsTheOldIndex) {
 // Killed at every system call in turn (strace's fault injection, each
 // invocation of each call): the index is always the old one or the whole
 // new one. A file is left behind only by a kill in the moment between the
-// new file's temporary name and its rename over the old one: at the close
-// of the new file or at the rename itself.
+// new file's temporary name and its rename over the old one (at the close
+// of the new file or at the rename itself), and the next save removes it.
 TEST_F(SaveRulesTest, AKillAtAnySystemCallLosesNoIndex) {
   const char* strace = "/usr/bin/strace";
   if (access(strace, X_OK) != 0) GTEST_SKIP() << "needs strace";
@@ -246,10 +246,17 @@ TEST_F(SaveRulesTest, AKillAtAnySystemCallLosesNoIndex) {
           {.binary = strace});
       std::string index = Read("old.ndx");
       EXPECT_TRUE(index == old_index || index == new_index) << call << " " << k << ": " << index;
+      bool left = false;
       for (const std::string& name : dir().List()) {
         if (name.starts_with(".wortreg-")) {
           leaving.insert(call);
-          unlink(Path(name).c_str());
+          left = true;
+        }
+      }
+      if (left) {  // The next save removes what the killed one left.
+        Run({"in.txt", "old.ndx"});
+        for (const std::string& name : dir().List()) {
+          EXPECT_FALSE(name.starts_with(".wortreg-")) << call << " " << k << ": " << name;
         }
       }
     }
@@ -267,6 +274,21 @@ TEST_F(SaveRulesTest, AKillAtAnySystemCallLosesNoIndex) {
                           {.binary = strace});
     EXPECT_EQ(Read("old.ndx"), new_index) << signal;
     EXPECT_EQ(dir().List(), (std::vector<std::string>{"in.txt", "old.ndx", "rules", "trace.txt"}))
+        << signal;
+  }
+
+  // So does one in the middle of writing a hard-linked index where it
+  // stands.
+  ASSERT_EQ(link(Path("old.ndx").c_str(), Path("other.ndx").c_str()), 0);
+  for (const char* signal : {"TERM", "INT"}) {
+    Write("old.ndx", old_index);
+    Outcome outcome = Run({"-f", "-qq", "-o", "/dev/null", "-e", "trace=write,ftruncate", "-e",
+                           std::string("inject=write,ftruncate:signal=") + signal, WORTREG_BINARY,
+                           "in.txt", "old.ndx"},
+                          {.binary = strace});
+    EXPECT_EQ(Read("other.ndx"), new_index) << signal;
+    EXPECT_EQ(dir().List(),
+              (std::vector<std::string>{"in.txt", "old.ndx", "other.ndx", "rules", "trace.txt"}))
         << signal;
   }
 }

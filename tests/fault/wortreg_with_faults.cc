@@ -5,7 +5,8 @@
 //
 // each as operation:file:nth:error: the nth call (from 1) of the operation
 // on the file as the program names it fails with the errno name, or, with
-// "short", transfers only part of its bytes. Built as build/faulty/wortreg
+// "short", transfers only part of its bytes; with nth written "N+", the Nth
+// call and every one after it. Built as build/faulty/wortreg
 // so its reports name the same module as the program's.
 #include <errno.h>
 
@@ -32,11 +33,11 @@ int main(int argc, char** argv) {
   while (std::getline(faults, fault, ',')) {
     size_t op_end = fault.find(':'), error_start = fault.rfind(':') + 1;
     size_t nth_start = fault.rfind(':', error_start - 2) + 1;
+    std::string nth = fault.substr(nth_start, error_start - nth_start - 1);
     wortreg::platform::faults::Plan(
         operations.at(fault.substr(0, op_end)),
-        fault.substr(op_end + 1, nth_start - op_end - 2),
-        std::atoi(fault.substr(nth_start, error_start - nth_start - 1).c_str()),
-        errors.at(fault.substr(error_start)));
+        fault.substr(op_end + 1, nth_start - op_end - 2), std::atoi(nth.c_str()),
+        errors.at(fault.substr(error_start)), nth.ends_with('+'));
   }
   wortreg::RunProgram(argc, argv);
 }
