@@ -147,9 +147,11 @@ void ReleaseDirectory(FileHandle handle);
 // Makes the directory `dir` hold `files` (name, content) in place of the
 // entries `replaced` names, as a whole: the new directory is written and
 // made durable beside it, then takes its place in one step once no reader
-// holds it (HoldDirectory); other entries are carried over. When it fails,
-// `dir` is as it was and nothing written is left behind. Creates `dir` when
-// it does not exist. 0 or an error code.
+// holds it (HoldDirectory); other entries are carried over. Replacements
+// at the same time take their places one after the other. When it fails,
+// `dir` is as it was and nothing written is left behind; what a killed
+// replacement left is recovered by the next one. Creates `dir` when it does
+// not exist. 0 or an error code.
 int ReplaceDirectory(const std::string& dir,
                      const std::vector<std::pair<std::string, std::string>>& files,
                      bool (*replaced)(std::string_view entry));

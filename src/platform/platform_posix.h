@@ -76,7 +76,7 @@ int HoldInUse(int fd);
 // name `ours` accepts and that no process holds (HoldInUse): what a killed
 // process left. `remove` runs while the entry is locked, so no other sweep
 // works on it at the same time.
-void SweepLeftovers(const std::string& dir, bool (*ours)(std::string_view base),
+void SweepLeftovers(const std::string& dir, const std::function<bool(std::string_view base)>& ours,
                     const std::function<void(const std::string& path)>& remove);
 
 }  // namespace wortreg::platform

@@ -5,9 +5,18 @@
 // The new directory is written beside the old one and exchanged with it in
 // one rename (renameat2 RENAME_EXCHANGE). Readers take a shared lock on the
 // directory for as long as they read it; the replacement takes the lock
-// exclusively on the old directory before the exchange, so it waits for
-// them (10 s at most, then it fails and changes nothing), and a reader that got the old directory after all finds it no
-// longer under its name and takes the new one.
+// exclusively on the directory under the name before the exchange, so it
+// waits for them (10 s at most, then it fails and changes nothing), and a
+// reader that got the old directory after all finds it no longer under its
+// name and takes the new one. Replacements serialise on the same lock: one
+// that finds, once it holds the lock, another directory under the name
+// than the one it carried entries over from starts again.
+//
+// The new directory is held in use (HoldInUse) from its making, the old one
+// by the lock until it is gone, and every catchable signal is held
+// throughout; what a killed replacement left beside the name (its new
+// directory, or the old one with entries not yet carried back) is found by
+// the next one, which carries those entries back and removes the rest.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -87,18 +96,45 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Writes the new directory beside `target`: the files, then links to the
-// entries of the old one that are kept; the directories kept are named in
-// *moved for after the exchange.
+// Whether `base` names a directory that a replacement of `target` makes
+// beside it: "." + its name + ".neu-" and more.
+bool IsMadeBeside(std::string_view base, const std::string& target) {
+  std::string prefix = "." + BaseName(target) + ".neu-";
+  return base.size() > prefix.size() && base.starts_with(prefix);
+}
+
+// Makes the new directory beside `target`, held in use (*hold). 0 or an
+// errno value.
+int MakeBeside(const std::string& target, std::string* made, int* hold) {
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string pattern = DirectoryOf(target) + "/." + BaseName(target) + ".neu-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) return errno;
+    *made = buffer.data();
+    int fd = open(made->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    *hold = HoldInUse(fd);
+    close(fd);
+    if (*hold < 0) {
+      int error = errno;
+      rmdir(made->c_str());
+      return error;
+    }
+    // Unless another replacement's sweep took it for a leftover first.
+    if (SameFile(*hold, *made)) return 0;
+    close(*hold);
+    *hold = -1;
+  }
+  return EEXIST;
+}
+
+// Writes the new directory beside `target` with the files. 0 or an errno
+// value.
 int WriteBeside(const std::string& target, bool exists,
                 const std::vector<std::pair<std::string, std::string>>& files,
-                bool (*replaced)(std::string_view), std::string* made,
-                std::vector<std::string>* moved) {
-  std::string pattern = DirectoryOf(target) + "/." + BaseName(target) + ".neu-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) return errno;
-  *made = buffer.data();
+                std::string* made, int* hold) {
+  if (int error = MakeBeside(target, made, hold)) return error;
   struct stat old_info;
   mode_t mode = exists && stat(target.c_str(), &old_info) == 0 ? old_info.st_mode & 07777 : 0777;
   if (!exists) {
@@ -110,19 +146,48 @@ int WriteBeside(const std::string& target, bool exists,
   for (const auto& [name, content] : files) {
     if (int error = WriteNewFile(*made + "/" + name, content)) return error;
   }
-  if (exists) {
-    std::vector<std::pair<std::string, bool>> entries;
-    if (int error = ListEntries(target, &entries)) return error;
-    for (const auto& [name, is_dir] : entries) {
-      if (replaced(name)) continue;
-      if (is_dir) {
-        moved->push_back(name);
-      } else if (link((target + "/" + name).c_str(), (*made + "/" + name).c_str()) != 0) {
-        return errno;
-      }
+  return 0;
+}
+
+// Links the files of `target` that are not replaced into `made` (its
+// directories follow after the exchange), and makes `made` durable.
+int CarryFiles(const std::string& target, const std::string& made,
+               bool (*replaced)(std::string_view)) {
+  std::vector<std::pair<std::string, bool>> entries;
+  if (int error = ListEntries(target, &entries)) return error;
+  for (const auto& [name, is_dir] : entries) {
+    if (is_dir || replaced(name)) continue;
+    if (link((target + "/" + name).c_str(), (made + "/" + name).c_str()) != 0) return errno;
+  }
+  return SyncDirectory(made);
+}
+
+// Moves the directories in `from` that are not replaced into `to`, where
+// it has no entry of their name.
+void CarryDirectories(const std::string& from, const std::string& to,
+                      bool (*replaced)(std::string_view)) {
+  std::vector<std::pair<std::string, bool>> entries;
+  ListEntries(from, &entries);
+  for (const auto& [name, is_dir] : entries) {
+    if (is_dir && (replaced == nullptr || !replaced(name))) {
+      renameat2(AT_FDCWD, (from + "/" + name).c_str(), AT_FDCWD, (to + "/" + name).c_str(),
+                RENAME_NOREPLACE);
     }
   }
-  return SyncDirectory(*made);
+}
+
+// What a killed replacement of `target` left at `leftover`: its new
+// directory (files only), or the old one after the exchange, which may
+// still hold directories to carry back; or, where the file system could
+// not exchange, the old directory moved aside with nothing under the name.
+void RecoverLeftover(const std::string& leftover, const std::string& target) {
+  struct stat st;
+  if (leftover.ends_with(".alt") && lstat(target.c_str(), &st) != 0 && errno == ENOENT) {
+    rename(leftover.c_str(), target.c_str());
+    return;
+  }
+  CarryDirectories(leftover, target, nullptr);
+  RemoveMadeDirectory(leftover);
 }
 
 // Puts `made` in the place of `target`; *old is where the old directory is
@@ -157,39 +222,68 @@ bool LockWhenFree(int fd) {
   return false;
 }
 
-int Replace(const std::string& target, bool exists,
+// Holds the directory under the name `target` exclusively: *lock. Waits
+// for its readers, and for other replacements, which hold it so from before
+// their exchange to their end. 0 or an errno value.
+int LockCurrent(const std::string& target, int* lock) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int fd = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    if (!LockWhenFree(fd)) {
+      close(fd);
+      return EWOULDBLOCK;
+    }
+    // Replaced while this waited: hold the one under the name now.
+    if (SameFile(fd, target)) {
+      *lock = fd;
+      return 0;
+    }
+    close(fd);
+  }
+  return EAGAIN;
+}
+
+// Puts the written directory `made` in the place of `target`.
+int PutInPlace(const std::string& target, bool exists, const std::string& made,
+               bool (*replaced)(std::string_view)) {
+  if (!exists) {
+    if (rename(made.c_str(), target.c_str()) == 0) return SyncDirectory(DirectoryOf(target));
+    // Made by another replacement meanwhile: this one replaces it.
+    if (errno != EEXIST && errno != ENOTEMPTY) return errno;
+  }
+  int lock = -1;
+  int error = LockCurrent(target, &lock);
+  if (error == 0) error = CarryFiles(target, made, replaced);
+  std::string old;
+  if (error == 0) error = Exchange(made, target, &old);
+  if (error == 0) {
+    CarryDirectories(old, target, replaced);
+    SyncDirectory(DirectoryOf(target));
+    RemoveMadeDirectory(old);
+  }
+  if (lock >= 0) close(lock);
+  return error;
+}
+
+int Replace(const std::string& target,
             const std::vector<std::pair<std::string, std::string>>& files,
             bool (*replaced)(std::string_view)) {
+  SignalHold signals;
+  SweepLeftovers(
+      DirectoryOf(target), [&](std::string_view base) { return IsMadeBeside(base, target); },
+      [&](const std::string& path) { RecoverLeftover(path, target); });
+  struct stat st;
+  bool exists = stat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return errno;
   std::string made;
-  std::vector<std::string> moved;
-  int error = WriteBeside(target, exists, files, replaced, &made, &moved);
-  if (error == 0 && !exists) {
-    error = rename(made.c_str(), target.c_str()) == 0 ? 0 : errno;
-    if (error == 0) return SyncDirectory(DirectoryOf(target));
-  }
-  if (error != 0) {
-    if (!made.empty()) RemoveMadeDirectory(made);
-    return error;
-  }
-  int lock = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (lock < 0 || !LockWhenFree(lock)) {
-    error = lock < 0 ? errno : EWOULDBLOCK;
-    if (lock >= 0) close(lock);
-    RemoveMadeDirectory(made);
-    return error;
-  }
-  std::string old;
-  error = Exchange(made, target, &old);
-  if (error != 0) {
-    close(lock);
-    RemoveMadeDirectory(made);
-    return error;
-  }
-  for (const std::string& name : moved) rename((old + "/" + name).c_str(), (target + "/" + name).c_str());
-  SyncDirectory(DirectoryOf(target));
-  RemoveMadeDirectory(old);
-  close(lock);
-  return 0;
+  int hold = -1;
+  int error = WriteBeside(target, exists, files, &made, &hold);
+  if (error == 0) error = PutInPlace(target, exists, made, replaced);
+  // After a failure, `made` is the new directory; after an exchange, the
+  // name it had is gone.
+  if (error != 0 && !made.empty()) RemoveMadeDirectory(made);
+  if (hold >= 0) close(hold);
+  return error;
 }
 
 }  // namespace
@@ -226,7 +320,7 @@ int ReplaceDirectory(const std::string& dir,
   if (!exists && errno != ENOENT) return WindowsErrorCode(errno, dir.c_str());
   std::string target = exists ? std::string(real) : dir;
   while (target.size() > 1 && target.back() == '/') target.pop_back();
-  return WindowsErrorCode(Replace(target, exists, files, replaced), target.c_str());
+  return WindowsErrorCode(Replace(target, files, replaced), target.c_str());
 }
 
 }  // namespace wortreg::platform

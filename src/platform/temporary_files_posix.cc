@@ -73,7 +73,7 @@ int HoldInUse(int fd) {
   return hold;
 }
 
-void SweepLeftovers(const std::string& dir, bool (*ours)(std::string_view base),
+void SweepLeftovers(const std::string& dir, const std::function<bool(std::string_view base)>& ours,
                     const std::function<void(const std::string& path)>& remove) {
   DIR* stream = opendir(dir.c_str());
   if (stream == nullptr) return;

@@ -3,8 +3,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <filesystem>
 #include <thread>
@@ -108,6 +110,183 @@ TEST_F(WorkbenchTest, BuildWaitsForAReaderOfTheOldSet) {
   EXPECT_EQ(build.exit_code, 0) << build.out;
   EXPECT_EQ(Read("rules/end.txt"), "ly\r\n");
   EXPECT_EQ(dir().List(), (std::vector<std::string>{"new.table", "rules"}));
+}
+
+// A table of `fillers` rules that never apply behind the rule `first`
+// (ending, replacement), and the given stop words.
+std::string BigTable(const std::string& first_end, const std::string& first_replace,
+                     const std::string& filler, int fillers, const std::string& stop_word) {
+  std::string table = "0\t" + first_end + "\t" + (first_replace.empty() ? "-" : first_replace) +
+                      "\t?\n";
+  for (int i = 1; i <= fillers; ++i) {
+    table += std::to_string(i) + "\t" + filler + std::to_string(i) + "\t-\t?\n";
+  }
+  return table + "[Stoppw\xC3\xB6rter]\n" + stop_word + "\n";
+}
+
+// Two builds of different sets at once, again and again, while the program
+// reads the set in a loop: every run sees one whole set, never a mix, and
+// nothing is left beside the directory.
+TEST_F(WorkbenchTest, ConcurrentBuildsLetEveryReaderSeeOneWholeSet) {
+  SKIP_ON_WINDOWS();
+  Write("a.table", BigTable("s", "", "zzq", 1000, "the"));
+  Write("b.table", BigTable("ed", "", "zzr", 1000, "and"));
+  Write("in.txt", "the and walks walked\n");
+  ASSERT_EQ(Rules({"build", "a.table"}).exit_code, 0);
+  const std::string index_a = "and\r\nwalk\r\nwalked\r\n", index_b = "the\r\nwalk\r\nwalks\r\n";
+  std::atomic<bool> building = true;
+  std::vector<std::string> seen;
+  std::thread reader([&] {
+    while (building) {
+      Outcome run = Run({"in.txt", "out.ndx"});
+      std::string index = run.exit_code == 0 ? Read("out.ndx") : run.out;
+      if (index != index_a && index != index_b) seen.push_back(index);
+    }
+  });
+  std::vector<Outcome> failed;
+  std::mutex failed_lock;
+  auto builder = [&](const char* table) {
+    for (int round = 0; round < 6; ++round) {
+      Outcome build = Rules({"build", table});
+      std::lock_guard<std::mutex> locked(failed_lock);
+      if (build.exit_code != 0) failed.push_back(build);
+    }
+  };
+  std::thread first(builder, "a.table"), second(builder, "b.table");
+  first.join();
+  second.join();
+  building = false;
+  reader.join();
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_TRUE(failed.empty()) << failed.front().out;
+  EXPECT_EQ(dir().List(),
+            (std::vector<std::string>{"a.table", "b.table", "in.txt", "out.ndx", "rules"}));
+}
+
+// Two builds wait for a reader of the old set; the first takes its place,
+// and the second must then wait for the readers of the first one's set as
+// well, not replace it under a reader that holds it.
+TEST_F(WorkbenchTest, ASecondWaitingBuildWaitsForTheReadersOfTheFirstOnesSet) {
+  SKIP_ON_WINDOWS();
+  SetRuleSet({{"s", "", "?"}}, "");
+  Write("a.table", "0\tly\t-\t?\n");
+  Write("b.table", "0\ted\t-\t?\n");
+  auto inode = [&] {
+    struct stat st;
+    return stat(Path("rules").c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  for (int round = 0; round < 4; ++round) {
+    int old_set = open(Path("rules").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(old_set, LOCK_SH), 0);
+    const ino_t old_inode = inode();
+    Outcome first, second;
+    std::thread a([&] { first = Rules({"build", "a.table"}); });
+    std::thread b([&] { second = Rules({"build", "b.table"}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    close(old_set);
+    // Hold the first new set as a reader does, as soon as it is there.
+    int held = -1;
+    ino_t held_inode = 0;
+    for (int wait = 0; wait < 4000 && held < 0; ++wait) {
+      if (inode() == old_inode) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        continue;
+      }
+      held = open(Path("rules").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      flock(held, LOCK_SH);
+      struct stat st;
+      fstat(held, &st);
+      held_inode = st.st_ino;
+      if (held_inode != inode()) {
+        close(held);
+        held = -1;
+      }
+    }
+    ASSERT_GE(held, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(inode(), held_inode) << "round " << round << ": replaced under a reader";
+    close(held);
+    a.join();
+    b.join();
+    EXPECT_EQ(first.exit_code, 0) << first.out;
+    EXPECT_EQ(second.exit_code, 0) << second.out;
+  }
+}
+
+// What a killed build left beside the directory is found by the next one:
+// the old directory of a build killed after its exchange still holds the
+// directories it carried over, which go back; its new directory, killed
+// before, goes. One that a live build holds stays.
+TEST_F(WorkbenchTest, TheNextBuildRecoversWhatAKilledBuildLeft) {
+  SKIP_ON_WINDOWS();
+  SetRuleSet({{"s", "", "?"}}, "");
+  Write("new.table", "0\tly\t-\t?\n");
+  mkdir(Path(".rules.neu-Ab3xYz").c_str(), 0755);
+  mkdir(Path(".rules.neu-Ab3xYz/notes").c_str(), 0755);
+  Write(".rules.neu-Ab3xYz/notes/mine.txt", "mine");
+  Write(".rules.neu-Ab3xYz/end.txt", "s\r\n");
+  mkdir(Path(".rules.neu-Q1w2E3").c_str(), 0755);
+  Write(".rules.neu-Q1w2E3/end.txt", "x\r\n");
+  mkdir(Path(".rules.neu-Held00").c_str(), 0755);
+  int held = open(Path(".rules.neu-Held00").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  Outcome build = Rules({"build", "new.table"});
+  close(held);
+  EXPECT_EQ(build.exit_code, 0) << build.out;
+  EXPECT_EQ(Read("rules/end.txt"), "ly\r\n");
+  EXPECT_EQ(Read("rules/notes/mine.txt"), "mine");
+  EXPECT_EQ(dir().List(), (std::vector<std::string>{".rules.neu-Held00", "new.table", "rules"}));
+}
+
+// Killed at each call that changes the directories (strace's fault
+// injection): afterwards, and after one more build, the directory holds
+// a whole set and every entry it had. A catchable signal in the exchange
+// waits until it is done.
+TEST_F(WorkbenchTest, AKilledBuildLosesNoEntryOfTheDirectory) {
+  SKIP_ON_WINDOWS();
+  const char* strace = "/usr/bin/strace";
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "needs strace";
+#ifdef WORTREG_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own system calls would be counted";
+#endif
+  Write("new.table", "0\tly\t-\t?\n");
+  auto reset = [&] {
+    std::filesystem::remove_all(Path("rules"));
+    for (const std::string& name : dir().List()) {
+      if (name.starts_with(".rules")) std::filesystem::remove_all(Path(name));
+    }
+    mkdir(Path("rules").c_str(), 0755);
+    SetRuleSet({{"s", "", "?"}}, "");
+    mkdir(Path("rules/notes").c_str(), 0755);
+    Write("rules/notes/mine.txt", "mine");
+  };
+  auto build_traced = [&](const std::string& inject) {
+    Invocation invocation;
+    invocation.binary = strace;
+    return Run({"-f", "-qq", "-o", "/dev/null", "-e", "inject=" + inject, WORTREG_RULES_BINARY,
+                "build", "new.table"},
+               invocation);
+  };
+  int kills = 0;
+  for (const char* call : {"mkdir", "link", "renameat2", "rename", "unlink", "rmdir"}) {
+    for (int k = 1; k <= 8; ++k, ++kills) {
+      reset();
+      build_traced(std::string(call) + ":signal=KILL:when=" + std::to_string(k));
+      std::string end = Read("rules/end.txt");
+      EXPECT_TRUE(end == "s\r\n" || end == "ly\r\n") << call << " " << k << ": " << end;
+      Outcome again = Rules({"build", "new.table"});
+      EXPECT_EQ(again.exit_code, 0) << call << " " << k << ": " << again.out;
+      EXPECT_EQ(Read("rules/notes/mine.txt"), "mine") << call << " " << k;
+      EXPECT_EQ(dir().List(), (std::vector<std::string>{"new.table", "rules"})) << call << " " << k;
+    }
+  }
+  for (const char* signal : {"INT", "TERM"}) {
+    reset();
+    build_traced(std::string("renameat2:signal=") + signal);
+    EXPECT_EQ(Read("rules/end.txt"), "ly\r\n") << signal;
+    EXPECT_EQ(Read("rules/notes/mine.txt"), "mine") << signal;
+    EXPECT_EQ(dir().List(), (std::vector<std::string>{"new.table", "rules"})) << signal;
+  }
 }
 
 TEST_F(WorkbenchTest, TraceShowsEveryPass) {
