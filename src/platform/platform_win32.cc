@@ -14,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/fault_seam.h"
 
@@ -111,15 +112,144 @@ SaveResult WriteThrough(HANDLE file, std::string_view data) {
   return error == 0 ? SaveResult{} : Failed(SaveFailure::kWrite, error);
 }
 
-// Writes data over a disk file where it stands: its space is reserved
-// first, so a full disk leaves the old content whole; then the content is
-// written from the start and the file cut to its length.
-SaveResult OverwriteInPlace(HANDLE file, std::string_view data) {
-  DWORD error = 0;
-  LARGE_INTEGER size, start = {};
+// The directory part of a name, with its separator ("" for a bare name).
+std::string DirectoryPart(const std::string& name) {
+  size_t slash = name.find_last_of("\\/:");
+  return slash == std::string::npos ? "" : name.substr(0, slash + 1);
+}
+
+// Copies `size` bytes from the start of `from` over the start of `to`.
+// 0 or the error code.
+DWORD CopyContent(HANDLE from, HANDLE to, LONGLONG size) {
+  LARGE_INTEGER start = {};
+  if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN) ||
+      !SetFilePointerEx(to, start, nullptr, FILE_BEGIN)) {
+    return GetLastError();
+  }
+  std::string buffer(1 << 20, '\0');
+  while (size > 0) {
+    DWORD want = static_cast<DWORD>(size < static_cast<LONGLONG>(buffer.size()) ? size : buffer.size());
+    DWORD got = 0;
+    if (!ReadFile(from, buffer.data(), want, &got, nullptr)) return GetLastError();
+    if (got == 0) return ERROR_HANDLE_EOF;  // The file is shorter than it was.
+    if (DWORD error = WriteAll(to, std::string_view(buffer.data(), got))) return error;
+    size -= got;
+  }
+  return 0;
+}
+
+// The old content of a disk file written where it stands, kept in a file
+// of its own until the new content is complete and flushed: beside the
+// index, or in the temporary directory where that cannot be had. The
+// system deletes it when it is closed, however the process ends.
+class OldCopy {
+ public:
+  ~OldCopy() {
+    if (copy_ != INVALID_HANDLE_VALUE) CloseHandle(copy_);
+  }
+  // Copies `size` bytes of `file`. 0 or the error code.
+  DWORD Make(HANDLE file, const std::string& name, LONGLONG size) {
+    size_ = size;
+    DWORD error = MakeIn(file, DirectoryPart(name));
+    if (error == 0) return 0;
+    char temp[MAX_PATH + 1];
+    DWORD n = GetTempPathA(sizeof(temp), temp);
+    return n > 0 && n < sizeof(temp) && MakeIn(file, temp) == 0 ? 0 : error;
+  }
+  // Gives the file its old content back, flushed. 0 or the error code.
+  DWORD PutBack(HANDLE file) {
+    DWORD error = CopyContent(copy_, file, size_);
+    if (error == 0 && !SetEndOfFile(file)) error = GetLastError();
+    if (error == 0) FlushFaulty(file, &error);
+    return error;
+  }
+  // Copies the old content to "<index>.alt" (with a number where that is
+  // taken), beside the index or else in the temporary directory. The name,
+  // or "" where none could be made.
+  std::string Keep(const std::string& name) {
+    std::string kept = KeepAs(name);
+    if (kept.empty()) {
+      char temp[MAX_PATH + 1];
+      DWORD n = GetTempPathA(sizeof(temp), temp);
+      size_t slash = name.find_last_of("\\/:");
+      if (n > 0 && n < sizeof(temp)) {
+        kept = KeepAs(temp + (slash == std::string::npos ? name : name.substr(slash + 1)));
+      }
+    }
+    return kept;
+  }
+
+ private:
+  DWORD MakeIn(HANDLE file, const std::string& dir) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      char base[24];
+      std::snprintf(base, sizeof(base), "~wa%05lx.tmp",
+                    (GetCurrentProcessId() * 31 + static_cast<DWORD>(attempt)) & 0xFFFFF);
+      copy_ = CreateFileA((dir + base).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                          CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+      if (copy_ != INVALID_HANDLE_VALUE) break;
+      if (GetLastError() != ERROR_FILE_EXISTS) return GetLastError();
+    }
+    if (copy_ == INVALID_HANDLE_VALUE) return ERROR_FILE_EXISTS;
+    DWORD error = CopyContent(file, copy_, size_);
+    if (error == 0 && !FlushFileBuffers(copy_)) error = GetLastError();
+    if (error != 0) {
+      CloseHandle(copy_);
+      copy_ = INVALID_HANDLE_VALUE;
+    }
+    return error;
+  }
+
+  std::string KeepAs(const std::string& stem) {
+    for (int n = 0; n < 100; ++n) {
+      std::string kept = stem + ".alt" + (n == 0 ? "" : std::to_string(n));
+      HANDLE file = CreateFileA(kept.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_EXISTS) continue;
+        return "";
+      }
+      DWORD error = CopyContent(copy_, file, size_);
+      if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
+      CloseHandle(file);
+      if (error == 0) return kept;
+      DeleteFileA(kept.c_str());
+      return "";
+    }
+    return "";
+  }
+
+  HANDLE copy_ = INVALID_HANDLE_VALUE;
+  LONGLONG size_ = 0;
+};
+
+// Whether the disk holding `name` has room for `bytes` more. (Extending a
+// file reserves no room on every file system: Wine's files are sparse.)
+bool RoomFor(const std::string& name, LONGLONG bytes) {
+  if (bytes <= 0) return true;
+  std::string dir = DirectoryPart(name);
+  ULARGE_INTEGER free_to_caller;
+  if (!GetDiskFreeSpaceExA(dir.empty() ? nullptr : dir.c_str(), &free_to_caller, nullptr, nullptr)) {
+    return true;  // Unknown: the write tells.
+  }
+  return static_cast<ULONGLONG>(bytes) <= free_to_caller.QuadPart;
+}
+
+// Writes data over a disk file where it stands: after a check that the
+// disk has room for what it grows by, with a copy of the old content kept
+// aside and put back when anything fails on the way.
+SaveResult OverwriteInPlace(HANDLE file, const std::string& name, std::string_view data) {
+  LARGE_INTEGER size, start = {}, old_size;
   size.QuadPart = static_cast<LONGLONG>(data.size());
-  LARGE_INTEGER old_size;
-  if (GetFileSizeEx(file, &old_size) && old_size.QuadPart < size.QuadPart &&
+  DWORD error = GetFileSizeEx(file, &old_size) ? 0 : GetLastError();
+  if (error == 0 && !RoomFor(name, size.QuadPart - old_size.QuadPart)) error = ERROR_DISK_FULL;
+  OldCopy old;
+  if (error == 0 && old_size.QuadPart > 0) error = old.Make(file, name, old_size.QuadPart);
+  if (error != 0) {
+    Close(file);
+    return Failed(SaveFailure::kWrite, error);
+  }
+  if (old_size.QuadPart < size.QuadPart &&
       (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN) || !SetEndOfFile(file))) {
     error = GetLastError();
   }
@@ -127,8 +257,17 @@ SaveResult OverwriteInPlace(HANDLE file, std::string_view data) {
   if (error == 0) error = WriteAll(file, data);
   if (error == 0 && !SetEndOfFile(file)) error = GetLastError();
   if (error == 0) FlushFaulty(file, &error);
-  if (!Close(file) && error == 0) error = GetLastError();
-  return error == 0 ? SaveResult{} : Failed(SaveFailure::kWrite, error);
+  SaveResult result;
+  if (error != 0) {
+    result = Failed(SaveFailure::kWrite, error);
+    if (old_size.QuadPart > 0) {
+      if (old.PutBack(file) != 0) result.kept = old.Keep(name);
+    } else if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
+      SetEndOfFile(file);
+    }
+  }
+  if (!Close(file) && error == 0) result = Failed(SaveFailure::kWrite, GetLastError());
+  return result;
 }
 
 // The name as the system resolves it: the full path, and the final path of
@@ -329,7 +468,7 @@ SaveResult SaveFile(const std::string& name, std::string_view data) {
   if (MoveKeepsIdentity(file, name)) {
     if (std::optional<SaveResult> result = ReplaceByMove(file, name, data)) return *result;
   }
-  return OverwriteInPlace(file, data);
+  return OverwriteInPlace(file, name, data);
 }
 
 void WriteToConsole(const char* bytes, size_t length) {

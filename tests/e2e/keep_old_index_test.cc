@@ -74,12 +74,12 @@ TEST_F(KeepOldIndexTest, AFileSizeLimitKeepsTheIndexWrittenInPlaceWhole) {
     Outcome outcome = Shell(std::string(c.runner) + "prlimit --fsize=300000 \"$W\" big.txt idx.ndx");
     EXPECT_EQ(outcome.exit_code, 1) << c.what;
     EXPECT_EQ(MaskPosition(outcome.out), WriteError()) << c.what;
-    EXPECT_EQ(Read("idx.ndx"), old_index) << c.what;
+    EXPECT_TRUE(Read("idx.ndx") == old_index) << c.what << ": not the old index";
     EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << c.what;
     // With the room the limit now leaves, the same save succeeds.
     outcome = Shell(std::string(c.runner) + "prlimit --fsize=700000 \"$W\" big.txt idx.ndx");
     EXPECT_EQ(outcome.exit_code, 0) << c.what << outcome.out;
-    EXPECT_EQ(Read("idx.ndx"), IndexOf(ReadFile(Path("big.txt")))) << c.what;
+    EXPECT_TRUE(Read("idx.ndx") == IndexOf(ReadFile(Path("big.txt")))) << c.what << ": not the new index";
   }
 }
 
@@ -143,13 +143,13 @@ TEST_F(KeepOldIndexTest, AFullFileSystemKeepsTheIndexWrittenInPlaceWhole) {
     Outcome outcome = Run({"big.txt", index});
     EXPECT_EQ(outcome.exit_code, 1) << fs.type;
     EXPECT_EQ(MaskPosition(outcome.out), WriteError()) << fs.type;
-    EXPECT_EQ(Read(index), old_index) << fs.type;
-    EXPECT_EQ(Read(std::string(fs.type) + "/other.ndx"), old_index) << fs.type;
+    EXPECT_TRUE(Read(index) == old_index) << fs.type << ": not the old index";
+    EXPECT_TRUE(Read(std::string(fs.type) + "/other.ndx") == old_index) << fs.type;
     EXPECT_EQ(Leftovers(fs.type), std::vector<std::string>{}) << fs.type;
     Shell(std::string("rm -f ") + fs.type + "/fill*; sync");
     outcome = Run({"big.txt", index});
     EXPECT_EQ(outcome.exit_code, 0) << fs.type << outcome.out;
-    EXPECT_EQ(Read(std::string(fs.type) + "/other.ndx"), new_index) << fs.type;
+    EXPECT_TRUE(Read(std::string(fs.type) + "/other.ndx") == new_index) << fs.type << ": not the new index";
   }
 }
 

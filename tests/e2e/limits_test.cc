@@ -162,5 +162,29 @@ TEST_F(LimitsTest, AFullDiskKeepsTheOldIndex) {
   EXPECT_EQ(entries, 1u) << "no temporary file is left on the full disk";
 }
 
+// A hard-linked index is written where it stands; on a disk without room
+// for what it grows by, it stays whole, on both platforms (the Windows
+// program under Wine sees the small disk through its drive Z:, and there
+// a file it extends takes no room until written).
+TEST_F(LimitsTest, AFullDiskKeepsAHardLinkedIndexWhole) {
+  mkdir(Path("disk").c_str(), 0755);
+  if (mount("tmpfs", Path("disk").c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights)";
+  }
+  Write("in.txt", DistinctWords(20000));
+  const std::string old_index(4200, 'o');
+  WriteFile(Path("disk/index.ndx"), old_index);
+  bool linked = link(Path("disk/index.ndx").c_str(), Path("disk/other.ndx").c_str()) == 0;
+  Outcome outcome = Run({"in.txt", "disk/index.ndx"});
+  std::string kept = ReadFile(Path("disk/other.ndx"));
+  std::vector<std::string> entries = ListDirectory(Path("disk"));
+  umount(Path("disk").c_str());
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(MaskPosition(outcome.out), AfterStartupReport("EWriteError", "Stream-Write-Fehler"));
+  EXPECT_TRUE(kept == old_index) << kept.size() << " bytes, not the old index";
+  EXPECT_EQ(entries, (std::vector<std::string>{"index.ndx", "other.ndx"}));
+}
+
 }  // namespace
 }  // namespace wortreg::testing
