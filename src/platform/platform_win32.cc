@@ -297,12 +297,31 @@ bool MoveKeepsIdentity(HANDLE file, const std::string& name) {
 // A short name beside the file for the new content: the plain create
 // accepts a name near the path limit, so the new file's must not be longer.
 std::string TemporaryName(const std::string& name, int attempt) {
-  size_t slash = name.find_last_of("\\/:");
-  std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  std::string dir = DirectoryPart(name);
   char file[16];
   std::snprintf(file, sizeof(file), "~wr%05lx.tmp",
                 (GetCurrentProcessId() * 31 + static_cast<DWORD>(attempt)) & 0xFFFFF);
   return dir + file;
+}
+
+// Removes the new files that saves killed before their move left beside
+// `name`: a file of TemporaryName's form that nobody holds open (the save
+// holds its own without sharing until the move, so its delete fails).
+void RemoveLeftovers(const std::string& name) {
+  std::string dir = DirectoryPart(name);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((dir + "~wr?????.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    bool ours = std::strlen(found.cFileName) == 12 &&
+                (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    for (int i = 3; ours && i < 8; ++i) {
+      char c = found.cFileName[i];
+      ours = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    }
+    if (ours) DeleteFileA((dir + found.cFileName).c_str());
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
 }
 
 // Replaces the file by a new one moved over it; nothing where it cannot,
@@ -464,6 +483,7 @@ SaveResult SaveFile(const std::string& name, std::string_view data) {
   if (file == INVALID_HANDLE_VALUE) return Failed(SaveFailure::kCreate, GetLastError());
   bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   if (GetFileType(file) != FILE_TYPE_DISK) return WriteThrough(file, data);
+  RemoveLeftovers(name);
   if (!existed) return FillNewFile(file, name, data);
   if (MoveKeepsIdentity(file, name)) {
     if (std::optional<SaveResult> result = ReplaceByMove(file, name, data)) return *result;

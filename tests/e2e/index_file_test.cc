@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "e2e/e2e_fixture.h"
 
 namespace wortreg::testing {
@@ -21,6 +23,23 @@ TEST_F(IndexFileTest, ALongerOldIndexIsReplacedWhole) {
   EXPECT_EQ(Run({"in.txt", "out.ndx"}).exit_code, 0);
   EXPECT_EQ(Read("out.ndx"), "new\r\n");
   EXPECT_EQ(dir().List(), (std::vector<std::string>{"in.txt", "out.ndx", "rules"}));
+}
+
+// A save killed between its new file and the move over the old one leaves
+// that file; the next save in the directory removes it, and nothing of the
+// user's that only looks alike.
+TEST_F(IndexFileTest, TheNextSaveRemovesTheNewFileOfAKilledSave) {
+  const std::string left = OnWindows() ? "~wr0a1b2.tmp" : ".wortreg-0123456789ab";
+  const std::string alike = OnWindows() ? "~wrzz0a1.tmp" : ".wortreg-0123456789";
+  Write("in.txt", "new");
+  Write("out.ndx", "old\r\n");
+  Write(left, "new\r\n");
+  Write(alike, "mine");
+  EXPECT_EQ(Run({"in.txt", "out.ndx"}).exit_code, 0);
+  EXPECT_EQ(Read("out.ndx"), "new\r\n");
+  std::vector<std::string> expected = {alike, "in.txt", "out.ndx", "rules"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir().List(), expected);
 }
 
 TEST_F(IndexFileTest, AnIndexThatCannotBeCreatedFailsAfterReadingTheInput) {
