@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "stemming/strip_suffix.h"
+#include "stemming/summarised_run.h"
 #include "support/failures.h"
 
 namespace wortreg {
@@ -10,19 +11,6 @@ namespace {
 
 [[noreturn]] void RaiseEndless(std::string_view as_read) {
   Raise<Exception>("Endlose Suffixersetzung bei Wort ", as_read, "");
-}
-
-size_t LongestReplacement(const RuleSet& rules) {
-  size_t longest = 0;
-  for (const Rule& rule : rules.Rules) longest = std::max(longest, rule.replacement.size());
-  return longest;
-}
-
-// Whether `word` has grown past the bound; the rule set is looked at only
-// when the word is long already.
-bool GrownPastBound(const RuleSet& rules, std::string_view as_read, const std::string& word) {
-  if (word.size() <= as_read.size() + kGrowthAllowance) return false;
-  return word.size() > as_read.size() + kGrowthAllowance + LongestReplacement(rules);
 }
 
 }  // namespace
@@ -33,11 +21,16 @@ void StemWord(const RuleSet& rules, std::string_view as_read, std::string& word)
   // length is met again once the distance between checkpoints reaches its
   // length. Until the first pass the checkpoint is the word as read, which
   // needs no copy: most words take no pass or one.
+  // A word that takes many passes, or grows far, goes on by summaries.
   std::string checkpoint;
   std::string_view last = as_read;
-  size_t distance = 1, since = 0;
+  size_t distance = 1, since = 0, passes = 0;
   while (StripSuffix(rules, word)) {
-    if (word == last || GrownPastBound(rules, as_read, word)) RaiseEndless(as_read);
+    if (word == last) RaiseEndless(as_read);
+    if (++passes == kPassesBeforeSummaries || word.size() > as_read.size() + kGrowthBeforeSummaries) {
+      if (!RunBySummaries(rules, word)) RaiseEndless(as_read);
+      return;
+    }
     if (++since == distance) {
       checkpoint = word;
       last = checkpoint;

@@ -11,23 +11,21 @@
 
 namespace wortreg {
 
-// How far a word may grow beyond the word as read, on top of the longest
-// replacement of the rule set, before its stripping counts as endless. A
-// real rule set shortens words; one that has lengthened a word by 64 KiB,
-// far beyond any word of a text, is taken to lengthen it for ever.
-// The bound is reached after at most 64 Ki passes.
-constexpr size_t kGrowthAllowance = size_t{64} << 10;
+// Where a word's passes go on by summaries (RunBySummaries): after this
+// many passes, or once it has grown by this many bytes. The words of a real
+// rule set take a few passes and shorten.
+constexpr size_t kPassesBeforeSummaries = 1024;
+constexpr size_t kGrowthBeforeSummaries = 4096;
 
 // Applies StripSuffix to `word` until no rule applies. `as_read` is the word
 // as the word reader gave it, for the report. Raises Exception
-// "Endlose Suffixersetzung bei Wort <as_read>" when the passes would never
-// end, which is exactly when
-//  - the word comes back to a form it had before (a pass that changes
-//    nothing included): from there the passes repeat for ever. Found with
-//    Brent's checkpoints, at the cost of one saved copy of the word and
-//    at most about twice the passes to the first repeat; or
-//  - the word has grown by more than kGrowthAllowance plus the longest
-//    replacement beyond `as_read`.
+// "Endlose Suffixersetzung bei Wort <as_read>" exactly when the passes would
+// never end: the word comes back to a form it had (found with Brent's
+// checkpoints, at the cost of one saved copy of the word), or, once it has
+// taken many passes or grown far, a stretch of passes comes back to where
+// it started with nothing below looked at (summarised_run.h). No length of
+// the word counts as endless by itself; a stripping that outgrows memory
+// raises std::bad_alloc.
 void StemWord(const RuleSet& rules, std::string_view as_read, std::string& word);
 
 // The same for a word that is its own form as read.

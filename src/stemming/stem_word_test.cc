@@ -86,9 +86,10 @@ TEST(StemWordTest, ACycleAfterALongApproachIsFound) {
   }
 }
 
-// A word that grows for ever is reported soon after it passes the bound,
-// even with a replacement of a mebibyte.
-TEST(StemWordTest, AWordThatGrowsForEverIsReportedAtTheBound) {
+// A word that grows for ever is reported soon after its growth shows a
+// repeating head, even with a replacement of a mebibyte; a word that grows
+// far and then shrinks is no failure.
+TEST(StemWordTest, GrowthAloneIsNoFailure) {
   for (size_t replacement : {size_t{1}, size_t{1} << 20}) {
     RuleSet rules = OneRule("", std::string(replacement, 'g'));
     std::string word = "seed";
@@ -97,10 +98,18 @@ TEST(StemWordTest, AWordThatGrowsForEverIsReportedAtTheBound) {
       FAIL() << replacement;
     } catch (const Exception& failure) {
       EXPECT_EQ(failure.Message(), "Endlose Suffixersetzung bei Wort seed");
-      EXPECT_GT(word.size(), 4 + kGrowthAllowance + replacement);
-      EXPECT_LE(word.size(), 4 + kGrowthAllowance + 2 * replacement);
+      EXPECT_LE(word.size(), 4 + kGrowthBeforeSummaries + 3 * replacement);
     }
   }
+  // 100 KB of y, then shrinking back: "x" -> 100,000 y and a "z"; then "z"
+  // and every "y" go.
+  RuleSet rules;
+  rules.Rules.push_back({"x", std::string(100000, 'y') + "z", {"?"}});
+  rules.Rules.push_back({"z", "", {"?"}});
+  rules.Rules.push_back({"y", "", {"??"}});
+  std::string word = "abx";
+  StemWord(rules, word);
+  EXPECT_EQ(word, "ab");
 }
 
 }  // namespace

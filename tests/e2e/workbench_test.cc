@@ -289,6 +289,48 @@ TEST_F(WorkbenchTest, AKilledBuildLosesNoEntryOfTheDirectory) {
   }
 }
 
+// The program and trace agree on strippings that end only after growing
+// far, and on those whose cycle is too long to run through: rules that
+// count in the word's last bytes as the towers of Hanoi are moved (2^66
+// passes before a form comes back).
+TEST_F(WorkbenchTest, TheProgramAndTraceAgreeOnLongStrippings) {
+  // Rule i: "z" and its code, to 1,000 "y", "z" and the next code.
+  auto code = [](int i) { return std::string{static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)}; };
+  std::vector<std::vector<std::string>> growing;
+  for (int i = 0; i < 70; ++i) {
+    growing.push_back({"z" + code(i), std::string(1000, 'y') + "z" + code(i + 1), "?"});
+  }
+  SetRuleSet(growing, "");
+  Write("in.txt", "xzaa");
+  Outcome run = Run({"in.txt", "out.ndx"});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  const std::string stem = "x" + std::string(70000, 'y') + "z" + code(70);
+  EXPECT_TRUE(Read("out.ndx") == stem + "\r\n");
+  Outcome trace = Rules({"trace", "xzaa"});
+  EXPECT_EQ(trace.exit_code, 0);
+  EXPECT_TRUE(trace.out.ends_with("  Stamm: \"" + stem + "\"\n"));
+
+  auto level = [](int j) { return std::string(1, static_cast<char>(0x80 + j)); };
+  std::vector<std::vector<std::string>> towers = {{"go", "B" + level(64) + "0", "?"}};
+  for (int j = 64; j >= 1; --j) {
+    towers.push_back({level(j) + "0", level(j) + "1" + level(j - 1) + "0", "?"});
+    towers.push_back({level(j) + "1", level(j) + "2" + level(j - 1) + "0", "?"});
+    towers.push_back({level(j) + "2", "", "?"});
+  }
+  towers.push_back({level(0) + "0", "", "?"});
+  towers.push_back({"B", "B" + level(64) + "0", "?"});
+  FreshDirectory();
+  SetRuleSet(towers, "");
+  Write("in.txt", "xgo");
+  run = Run({"in.txt", "out.ndx"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(MaskPosition(run.out),
+            AfterStartupReport("Exception", "Endlose Suffixersetzung bei Wort xgo"));
+  trace = Rules({"trace", "xgo"});
+  EXPECT_EQ(trace.exit_code, 2);
+  EXPECT_TRUE(trace.out.ends_with("Endlose Suffixersetzung bei Wort xgo\n"));
+}
+
 TEST_F(WorkbenchTest, TraceShowsEveryPass) {
   SetRuleSet({{"ly", "", "?"}, {"ful", "", "x", "e"}, {"e", "e", "r"}}, "The\r\n");
   Outcome trace = Rules({"trace", "The hopefully,", "more"});

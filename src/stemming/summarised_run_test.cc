@@ -1,0 +1,127 @@
+#include "stemming/summarised_run.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <unordered_set>
+
+#include "stemming/strip_suffix.h"
+
+namespace wortreg {
+namespace {
+
+// The plain run, pass by pass, with every form kept: true with the stem, or
+// false with `endless` telling whether a form came back (false: the caps
+// were reached first).
+bool PlainRun(const RuleSet& rules, std::string& word, bool* endless) {
+  std::unordered_set<std::string> seen = {word};
+  *endless = false;
+  for (int pass = 0; pass < 5000 && word.size() < 300; ++pass) {
+    if (!StripSuffix(rules, word)) return true;
+    if (!seen.insert(word).second) {
+      *endless = true;
+      return false;
+    }
+  }
+  return false;
+}
+
+std::string Random(std::mt19937& random, const std::string& bytes, int min, int max) {
+  std::string s(std::uniform_int_distribution<int>(min, max)(random), ' ');
+  for (char& c : s) c = bytes[std::uniform_int_distribution<size_t>(0, bytes.size() - 1)(random)];
+  return s;
+}
+
+// Random small rule sets, growing ones among them, against the plain run
+// on random words: the same stem where it ends, endless where a form comes
+// back.
+TEST(SummarisedRunTest, AgreesWithThePlainRun) {
+  std::mt19937 random(2026);
+  int ends = 0, endless = 0, unknown = 0;
+  for (int set = 0; set < 3000; ++set) {
+    RuleSet rules;
+    int count = std::uniform_int_distribution<int>(1, 4)(random);
+    for (int i = 0; i < count; ++i) {
+      rules.Rules.push_back({Random(random, "abc", 0, 2), Random(random, "abc", 0, 3),
+                             {Random(random, "abc?%", 1, 2), Random(random, "abc?", 1, 3)}});
+    }
+    for (int w = 0; w < 8; ++w) {
+      std::string word = Random(random, "abc", 1, 7), plain = word, summarised = word;
+      bool plain_endless;
+      bool plain_ended = PlainRun(rules, plain, &plain_endless);
+      bool summarised_ended = RunBySummaries(rules, summarised);
+      if (plain_ended) {
+        ++ends;
+        EXPECT_TRUE(summarised_ended) << "set " << set << " word " << word;
+        EXPECT_EQ(summarised, plain) << "set " << set << " word " << word;
+      } else if (plain_endless) {
+        ++endless;
+        EXPECT_FALSE(summarised_ended) << "set " << set << " word " << word;
+      } else {
+        // Beyond the plain run's caps: where the summaries end, a longer
+        // plain run must end with the same stem.
+        ++unknown;
+        if (summarised_ended) {
+          std::string longer = word;
+          int passes = 0;
+          while (passes < 2'000'000 && StripSuffix(rules, longer)) ++passes;
+          EXPECT_EQ(longer, summarised) << "set " << set << " word " << word;
+        }
+      }
+    }
+  }
+  EXPECT_GT(ends, 5000);
+  EXPECT_GT(endless, 2000);
+  EXPECT_LT(unknown, 6000);
+  std::cout << ends << " end, " << endless << " endless, " << unknown << " beyond the plain run\n";
+}
+
+// Rules that count in the last bytes of the word, as the towers of Hanoi
+// are moved: the word never grows beyond K + 3 bytes, and it comes back to
+// a form after about 2^(K+2) passes.
+RuleSet Towers(int k) {
+  auto level = [](int j) { return std::string(1, static_cast<char>(0x80 + j)); };
+  RuleSet rules;
+  rules.Rules.push_back({"go", "B" + level(k) + "0", {"?"}});
+  for (int j = k; j >= 1; --j) {
+    rules.Rules.push_back({level(j) + "0", level(j) + "1" + level(j - 1) + "0", {"?"}});
+    rules.Rules.push_back({level(j) + "1", level(j) + "2" + level(j - 1) + "0", {"?"}});
+    rules.Rules.push_back({level(j) + "2", "", {"?"}});
+  }
+  rules.Rules.push_back({level(0) + "0", "", {"?"}});
+  rules.Rules.push_back({"B", "B" + level(k) + "0", {"?"}});
+  return rules;
+}
+
+TEST(SummarisedRunTest, AnExponentiallyLongCycleIsFoundAtOnce) {
+  for (int k : {3, 12, 40, 64}) {
+    std::string word = "xgo";
+    EXPECT_FALSE(RunBySummaries(Towers(k), word)) << k;
+  }
+  // The same counting that ends: each letter becomes two of the one before
+  // it, and "a" goes; some 2^25 passes.
+  RuleSet halving;
+  for (char c = 'b'; c <= 'z'; ++c) halving.Rules.push_back({{c}, {char(c - 1), char(c - 1)}, {"?"}});
+  halving.Rules.push_back({"a", "", {"?"}});
+  std::string word = "xz";
+  EXPECT_TRUE(RunBySummaries(halving, word));
+  EXPECT_EQ(word, "x");
+}
+
+// A stripping that grows the word to 70 KB in 70 passes and then ends, in
+// a set whose deepest look (a pattern of 80,000 bytes) is never taken.
+TEST(SummarisedRunTest, ALongFiniteGrowthEnds) {
+  RuleSet rules;
+  for (int i = 0; i < 70; ++i) {
+    rules.Rules.push_back({"z" + std::string(1, static_cast<char>('A' + i)),
+                           std::string(1000, 'y') + "z" + std::string(1, static_cast<char>('A' + i + 1)),
+                           {"?"}});
+  }
+  rules.Rules.push_back({"qqq", "", {std::string(80000, '?')}});
+  std::string word = "xzA";
+  EXPECT_TRUE(RunBySummaries(rules, word));
+  EXPECT_EQ(word, "x" + std::string(70000, 'y') + "z" + std::string(1, static_cast<char>('A' + 70)));
+}
+
+}  // namespace
+}  // namespace wortreg
