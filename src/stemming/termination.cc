@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <new>
 #include <string_view>
+#include <unordered_set>
 
 #include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
@@ -129,6 +131,9 @@ class FormTable {
     return id;
   }
   Color ColorOf(uint32_t id) const { return entries_[id].color; }
+  size_t Bytes() const {
+    return arena_.capacity() + entries_.capacity() * sizeof(Entry) + slots_.capacity() * sizeof(uint32_t);
+  }
   void SetColor(uint32_t id, Color color) { entries_[id].color = color; }
 
  private:
@@ -187,6 +192,7 @@ class Search {
       report_.farthest_look = std::max(report_.farthest_look, rule.ending.size() + longest_pattern);
     }
     max_forms_ = limits.max_forms;
+    max_bytes_ = limits.max_bytes;
     report_.max_length = limits.max_length != 0 ? limits.max_length : report_.farthest_look + 64;
     indexed_ = rules.Index.rule_count == rules.Rules.size();
   }
@@ -201,6 +207,7 @@ class Search {
     ptrdiff_t lowest;
   };
   struct Frame {
+    bool leads_to_endless = false;  // A successor is in endless_.
     Form form;
     std::vector<Symbol> original;  // The word as read, as far as looked at: its end.
     uint32_t id;
@@ -218,15 +225,36 @@ class Search {
   void Expand(Frame& frame);
   void Visit(Next next);
   bool RepeatsHead(const Form& next, ptrdiff_t lowest) const;
-  void Endless(const Frame& frame);
+  void Endless(const Form& form, const std::vector<Symbol>& original);
   bool TryWitness(const std::string& word);
+  bool MoreWitnesses(const Form& form, const std::vector<Symbol>& original);
+  size_t BytesInUse() const;
 
   const RuleSet& rules_;
   TerminationReport report_;
   size_t max_forms_;
   bool indexed_;
   bool unverified_ = false;  // A cycle whose words the program does not fail on.
+  bool only_stop_words_ = false;  // A cycle whose words tried were all stop words.
+  size_t max_bytes_;
   FormTable seen_;
+  // The forms on a cycle of passes, and those whose passes or cases lead to
+  // one: another path that reaches them brings other words to it.
+  std::unordered_set<uint32_t> endless_;
+  // Where a search path reached a form met before, when stop words may
+  // have kept that form's words from being witnesses: the edge, and the
+  // path's words, tried once the search knows which forms lead to a cycle.
+  struct Reached {
+    uint32_t from, to;
+    Form form;
+    std::vector<Symbol> original;
+  };
+  std::vector<Reached> reached_;
+  std::vector<std::pair<uint32_t, uint32_t>> edges_;  // Frame to a successor made.
+  size_t reached_symbols_ = 0;
+  bool reached_dropped_ = false;
+  void TryReachedForms();
+  void Remember(uint32_t from, uint32_t to, const Next& next);
   std::vector<Frame> stack_;
   bool cut_ = false;  // Some form was not searched: too long, or too many.
 };
@@ -399,15 +427,17 @@ bool Search::TryWitness(const std::string& word) {
   return true;
 }
 
-// A word of the frame's words: each byte the first of its set that is a
-// letter where one can be; in front, when the word may go on, nothing or
-// a letter. Variants take later members, for words that are stop words.
-void Search::Endless(const Frame& frame) {
+// A word of the words a path brings to `form` (`original`, the word as
+// read as far as looked at): each byte the first of its set that is a
+// letter where one can be; in front, when the word may go on, nothing or a
+// letter. Variants take later members, for words that are stop words.
+void Search::Endless(const Form& form, const std::vector<Symbol>& original) {
   if (report_.verdict == TerminationReport::Verdict::kEndless) return;
+  bool stop_words = false;
   for (int variant = 0; variant < 27; ++variant) {
     std::string word;
-    if (frame.form.open && variant > 0) word += static_cast<char>('a' + (variant - 1) % 26);
-    for (Symbol s : frame.original) {
+    if (form.open && variant > 0) word += static_cast<char>('a' + (variant - 1) % 26);
+    for (Symbol s : original) {
       uint32_t set = ReaderBytesOf(s);
       if (set == 0) {
         word += static_cast<char>(s);
@@ -420,12 +450,97 @@ void Search::Endless(const Frame& frame) {
     }
     if (word.empty() || word[0] == '\'') word.insert(word.begin(), 'a');
     if (TryWitness(word)) return;
+    stop_words |= rules_.IgnoreList.Contains(word);
+  }
+  if (stop_words && MoreWitnesses(form, original)) return;
+  // Only stop words tried: other words of this path, or of other paths to
+  // the same forms (see Visit), may still never end.
+  only_stop_words_ |= stop_words;
+}
+
+// Where the first words tried were stop words: words of letters alone
+// from the same sets, with up to two letters in front where the word may
+// go on, until one is no stop word. A stop word equals few such words (in
+// some locales a few spellings), so a budget of some for each suffices
+// unless the path's words are hardly more than the stop words.
+bool Search::MoreWitnesses(const Form& form, const std::vector<Symbol>& original) {
+  const size_t budget = 64 + 8 * rules_.IgnoreList.IgnoreList.Count();
+  std::vector<std::vector<char>> choices;
+  for (Symbol s : original) {
+    uint32_t set = ReaderBytesOf(s);
+    std::vector<char> bytes;
+    if (set == 0) bytes.push_back(static_cast<char>(s));
+    for (int bit = 0; bit < 26; ++bit) {
+      if ((set & (1u << bit)) != 0) bytes.push_back(static_cast<char>('a' + bit));
+    }
+    if (bytes.empty()) return false;  // Only an apostrophe: tried above.
+    choices.push_back(std::move(bytes));
+  }
+  size_t tried = 0;
+  for (int in_front = 0; in_front <= (form.open ? 2 : 0); ++in_front) {
+    std::vector<size_t> digit(in_front + choices.size(), 0);
+    for (;;) {
+      std::string word;
+      for (int i = 0; i < in_front; ++i) word += static_cast<char>('a' + digit[i]);
+      for (size_t i = 0; i < choices.size(); ++i) word += choices[i][digit[in_front + i]];
+      if (!word.empty() && !rules_.IgnoreList.Contains(word)) return TryWitness(word);
+      if (++tried >= budget) return false;
+      // The next word: the last byte's choice first, as a counter counts.
+      bool wrapped = true;  // Every word of this length tried.
+      for (size_t i = digit.size(); i-- > 0;) {
+        size_t radix = i < static_cast<size_t>(in_front) ? 26 : choices[i - in_front].size();
+        if (++digit[i] < radix) {
+          wrapped = false;
+          break;
+        }
+        digit[i] = 0;
+      }
+      if (wrapped) break;
+    }
+  }
+  return false;
+}
+
+size_t Search::BytesInUse() const {
+  size_t per_frame = sizeof(Frame) + 3 * sizeof(Next) + 8 * sizeof(Symbol) * report_.max_length;
+  return seen_.Bytes() + stack_.size() * per_frame + endless_.size() * 32;
+}
+
+void Search::Remember(uint32_t from, uint32_t to, const Next& next) {
+  size_t symbols = next.form.bytes.size() + next.original.size();
+  if (reached_symbols_ + symbols > max_bytes_ / 4 / sizeof(Symbol)) {
+    reached_dropped_ = true;
+    return;
+  }
+  reached_symbols_ += symbols;
+  reached_.push_back({from, to, next.form, next.original});
+}
+
+// After the search: every form with a way to a form of endless_ leads to a
+// cycle too; the words of each path that reached such a form are tried.
+void Search::TryReachedForms() {
+  if (endless_.empty() || report_.verdict == TerminationReport::Verdict::kEndless) return;
+  std::vector<std::vector<uint32_t>> into(seen_.size());
+  for (auto [from, to] : edges_) into[to].push_back(from);
+  for (const Reached& r : reached_) into[r.to].push_back(r.from);
+  std::vector<uint32_t> work(endless_.begin(), endless_.end());
+  while (!work.empty()) {
+    uint32_t id = work.back();
+    work.pop_back();
+    for (uint32_t from : into[id]) {
+      if (endless_.insert(from).second) work.push_back(from);
+    }
+  }
+  for (const Reached& r : reached_) {
+    if (endless_.count(r.to) != 0) Endless(r.form, r.original);
+    if (report_.verdict == TerminationReport::Verdict::kEndless) return;
   }
 }
 
 void Search::Visit(Next next) {
   if (next.form.bytes.size() > report_.max_length) {
     cut_ = true;
+    report_.bound = TerminationReport::Bound::kLength;
     return;
   }
   Frame& top = stack_.back();
@@ -434,24 +549,43 @@ void Search::Visit(Next next) {
   if (found != FormTable::kNone) {
     uint32_t id = found;
     Color color = seen_.ColorOf(id);
-    // Back to a form of the run of passes: endless. (Back by a split too:
-    // the word got shorter on the way; its own search covers it.)
+    // Back to a form of the run of passes: endless, and so is every form
+    // of the cycle. (Back by a split too: the word got shorter on the way;
+    // its own search covers it.)
     if (color == Color::kOnStack && next.by_pass) {
       for (size_t j = top.passes_from; j < stack_.size(); ++j) {
         if (stack_[j].id == id) {
-          Endless(top);
+          for (size_t k = j; k < stack_.size(); ++k) endless_.insert(stack_[k].id);
+          Endless(top.form, top.original);
           break;
         }
       }
     }
+    // A form known to lead to a cycle, reached by other words.
+    if (endless_.count(id) != 0) {
+      top.leads_to_endless = true;
+      Endless(next.form, next.original);
+    } else if (!(rules_.IgnoreList.IgnoreList.Count() == 0)) {
+      Remember(top.id, id, next);
+    }
     return;
   }
-  if (report_.grows && next.by_pass && RepeatsHead(next.form, next.lowest)) Endless(top);
+  if (report_.grows && next.by_pass && RepeatsHead(next.form, next.lowest)) {
+    endless_.insert(top.id);
+    Endless(top.form, top.original);
+  }
   if (seen_.size() >= max_forms_) {
     cut_ = true;
+    report_.bound = TerminationReport::Bound::kForms;
+    return;
+  }
+  if (BytesInUse() >= max_bytes_) {
+    cut_ = true;
+    report_.bound = TerminationReport::Bound::kMemory;
     return;
   }
   uint32_t id = seen_.Add(key, Color::kOnStack);
+  if (!(rules_.IgnoreList.IgnoreList.Count() == 0)) edges_.push_back({top.id, id});
   size_t passes_from = next.by_pass ? top.passes_from : stack_.size();
   Frame frame;
   frame.form = std::move(next.form);
@@ -465,24 +599,43 @@ void Search::Visit(Next next) {
 
 TerminationReport Search::Run() {
   Frame root;
-  root.id = 0;
   root.id = seen_.Add(Key(root.form), Color::kOnStack);
   stack_.push_back(std::move(root));
-  while (!stack_.empty()) {
-    Frame& frame = stack_.back();
-    if (!frame.expanded) Expand(frame);
-    if (frame.visited < frame.next.size()) {
-      Next next = std::move(frame.next[frame.visited++]);
-      Visit(std::move(next));
-      continue;
+  try {
+    while (!stack_.empty()) {
+      Frame& frame = stack_.back();
+      if (!frame.expanded) Expand(frame);
+      if (frame.visited < frame.next.size()) {
+        Next next = std::move(frame.next[frame.visited++]);
+        Visit(std::move(next));
+        continue;
+      }
+      seen_.SetColor(frame.id, Color::kDone);
+      bool leads = frame.leads_to_endless || endless_.count(frame.id) != 0;
+      if (leads) endless_.insert(frame.id);
+      stack_.pop_back();
+      if (leads && !stack_.empty()) stack_.back().leads_to_endless = true;
     }
-    seen_.SetColor(frame.id, Color::kDone);
-    stack_.pop_back();
+  } catch (const std::bad_alloc&) {
+    // The machine has less memory than the bound: the search stops there.
+    stack_.clear();
+    stack_.shrink_to_fit();
+    cut_ = true;
+    report_.bound = TerminationReport::Bound::kMemory;
   }
   report_.forms = seen_.size();
   report_.complete = !cut_;
-  if (report_.verdict != TerminationReport::Verdict::kEndless && (cut_ || unverified_)) {
-    report_.verdict = TerminationReport::Verdict::kUndecided;
+  if (!cut_ && only_stop_words_) {
+    try {
+      TryReachedForms();
+    } catch (const std::bad_alloc&) {
+      reached_dropped_ = true;
+    }
+  }
+  if (report_.verdict != TerminationReport::Verdict::kEndless) {
+    if (!cut_ && only_stop_words_) report_.bound = TerminationReport::Bound::kStopWords;
+    if (!cut_ && only_stop_words_ && reached_dropped_) report_.bound = TerminationReport::Bound::kMemory;
+    if (cut_ || unverified_ || only_stop_words_) report_.verdict = TerminationReport::Verdict::kUndecided;
   }
   return report_;
 }

@@ -35,8 +35,9 @@
 namespace wortreg {
 
 struct TerminationLimits {
-  size_t max_forms = 20'000'000;  // Forms searched at most.
-  size_t max_length = 0;          // Bytes of a form at most; 0: 64 beyond the farthest look.
+  size_t max_forms = 20'000'000;       // Forms searched at most.
+  size_t max_length = 0;               // Bytes of a form at most; 0: 64 beyond the farthest look.
+  size_t max_bytes = size_t{1} << 30;  // Memory of the search's tables at most.
 };
 
 struct TerminationReport {
@@ -45,6 +46,10 @@ struct TerminationReport {
   // kEndless: a word as the word reader gives it, no stop word, on which
   // StemWord fails with "Endlose Suffixersetzung bei Wort <word>".
   std::string endless_word;
+  // kUndecided: what stopped the search. kStopWords: a cycle was found,
+  // but every word tried that reaches it was a stop word.
+  enum class Bound { kNone, kLength, kForms, kMemory, kStopWords };
+  Bound bound = Bound::kNone;
   bool grows = false;       // Some replacement is longer than its ending.
   bool complete = false;    // Every form reachable from a word was searched.
   size_t forms = 0;         // Forms searched.

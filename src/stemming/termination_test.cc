@@ -155,6 +155,71 @@ TEST(TerminationTest, AgreesWithBruteForceOnRandomRuleSets) {
   }
 }
 
+// Stop words take words out of the search, and never cut a cycle for the
+// other words that reach it: where the short endless words are stop words,
+// the search still finds a longer one (or says it cannot decide), and
+// never proves the set ends.
+TEST(TerminationTest, StopWordsNeverMakeAnEndlessSetEnd) {
+  std::vector<std::string> vowels_and_pairs = {"a", "e", "i", "o", "u", "y"};
+  for (char c = 'a'; c <= 'z'; ++c) {
+    for (char v : std::string("aeiouy")) vowels_and_pairs.push_back({c, v});
+  }
+  std::vector<std::string> ab_words = {"ab"};
+  for (char c = 'a'; c <= 'z'; ++c) ab_words.push_back(std::string(1, c) + "ab");
+  struct Case {
+    const char* what;
+    std::vector<Rule> rules;
+    std::vector<std::string> stop_words;
+  } cases[] = {
+      {"only ab+ reaches the cycle, and ab is a stop word",
+       {{"b", "", {"??"}}, {"b", "b", {"a"}}}, {"ab"}},
+      {"every word ending in a vowel, the short ones stop words",
+       {{"", "", {"%"}}}, vowels_and_pairs},
+      {"two rules undoing each other, every word of three bytes a stop word",
+       {{"b", "c", {"a"}}, {"c", "b", {"a"}}}, ab_words},
+  };
+  for (const Case& c : cases) ExpectVerdict(Set(c.rules, c.stop_words), Verdict::kEndless, c.what);
+
+  // Random sets, with the shortest endless words made stop words.
+  std::mt19937 random(2612);
+  auto pick = [&](const std::string& from, size_t longest) {
+    std::string out;
+    size_t length = std::uniform_int_distribution<size_t>(0, longest)(random);
+    for (size_t i = 0; i < length; ++i) out += from[random() % from.size()];
+    return out;
+  };
+  int cut = 0;
+  for (int round = 0; round < 600; ++round) {
+    std::vector<Rule> rules;
+    size_t count = 1 + random() % 3;
+    for (size_t i = 0; i < count; ++i) {
+      Rule rule{pick("ab", 2), pick("ab", 2), {}};
+      size_t patterns = 1 + random() % 2;
+      for (size_t j = 0; j < patterns; ++j) rule.patterns.push_back(pick("ab%*?", 2));
+      rules.push_back(rule);
+    }
+    std::vector<std::string> stop_words;
+    for (int k = 0; k < 6; ++k) {
+      std::string word = BruteForceEndless(Set(rules, stop_words), "ab", 3);
+      if (word.empty()) break;
+      stop_words.push_back(word);
+    }
+    if (stop_words.empty()) continue;
+    ++cut;
+    RuleSet set = Set(rules, stop_words);
+    TerminationReport report = AnalyseTermination(set);
+    std::string brute = BruteForceEndless(set, "abce'", 5);
+    if (!brute.empty()) {
+      EXPECT_NE(report.verdict, Verdict::kEnds) << round << " brute: " << brute;
+    }
+    if (report.verdict == Verdict::kEndless) {
+      EXPECT_TRUE(StrippingIsEndless(set, report.endless_word)) << round;
+      EXPECT_FALSE(set.IgnoreList.Contains(report.endless_word)) << round;
+    }
+  }
+  EXPECT_GT(cut, 50);
+}
+
 TEST(DeadPartsTest, NamesRulesPatternsAndStopWordsThatDoNothing) {
   RuleSet rules = Set({{"s", "", {"?"}},
                        {"ss", "", {"?"}},         // Every word ending so is taken by rule 0.

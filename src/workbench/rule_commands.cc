@@ -16,6 +16,9 @@ std::string Count(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The memory the search of check may take.
+constexpr size_t kCheckMemory = size_t{1} << 30;
+
 std::string Verdict(const TerminationReport& report) {
   using Verdict = TerminationReport::Verdict;
   std::string searched = Count(report.forms, "Wortform", "Wortformen") + " untersucht";
@@ -27,6 +30,16 @@ std::string Verdict(const TerminationReport& report) {
       return "Endlose Suffixersetzung bei Wort " + report.endless_word;
     case Verdict::kUndecided:
       break;
+  }
+  using Bound = TerminationReport::Bound;
+  if (report.bound == Bound::kMemory) {
+    return "Endlosigkeit: nicht entschieden \x96 die Suche hat ihre Speichergrenze von " +
+           std::to_string(kCheckMemory >> 20) + " MiB erreicht (" + searched +
+           "), ohne ein endloses Wort zu finden";
+  }
+  if (report.bound == Bound::kStopWords) {
+    return "Endlosigkeit: nicht entschieden \x96 die W\xF6rter, die eine endlose Ersetzung "
+           "erreichen, waren alle Stoppw\xF6rter (" + searched + ")";
   }
   return "Endlosigkeit: nicht entschieden \x96 gesucht bis zu Wortformen von " +
          std::to_string(report.max_length) + " Bytes, " + searched +
@@ -72,7 +85,9 @@ int CheckCommand(const std::string& dir, Output& out) {
   RuleSet rules;
   if (!LoadForCommand(dir, collator, rules, out)) return kNoRuleSet;
   auto start = std::chrono::steady_clock::now();
-  TerminationReport report = AnalyseTermination(rules);
+  TerminationLimits limits;
+  limits.max_bytes = kCheckMemory;
+  TerminationReport report = AnalyseTermination(rules, limits);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::vector<std::string> findings = FindDeadParts(rules, report, collator);
   char took[32];
