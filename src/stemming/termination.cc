@@ -501,9 +501,14 @@ bool Search::MoreWitnesses(const Form& form, const std::vector<Symbol>& original
   return false;
 }
 
+// About what the search holds: the forms met, and the path, each frame of
+// it about as long as the top one with its successors.
 size_t Search::BytesInUse() const {
-  size_t per_frame = sizeof(Frame) + 3 * sizeof(Next) + 8 * sizeof(Symbol) * report_.max_length;
-  return seen_.Bytes() + stack_.size() * per_frame + endless_.size() * 32;
+  size_t length = stack_.empty() ? 0 : stack_.back().form.bytes.size() + 1;
+  size_t per_frame = sizeof(Frame) + 2 * sizeof(Next) + 6 * sizeof(Symbol) * length;
+  return seen_.Bytes() + stack_.size() * per_frame + endless_.size() * 32 +
+         reached_symbols_ * sizeof(Symbol) + reached_.size() * sizeof(Reached) +
+         edges_.size() * sizeof(edges_[0]);
 }
 
 void Search::Remember(uint32_t from, uint32_t to, const Next& next) {

@@ -113,6 +113,23 @@ TEST(TerminationTest, SaysSoWhenTheBoundStopsItBeforeAVerdict) {
   EXPECT_EQ(report.verdict, Verdict::kUndecided);
   EXPECT_FALSE(report.complete);
   EXPECT_EQ(AnalyseTermination(rules).verdict, Verdict::kEnds);
+
+  // Rules that count in the word's last bytes as the towers of Hanoi are
+  // moved: a search too large for a memory bound of 1 MiB stops there.
+  auto level = [](int j) { return std::string(1, static_cast<char>(0x80 + j)); };
+  std::vector<Rule> towers = {{"go", "B" + level(12) + "0", {"?"}}};
+  for (int j = 12; j >= 1; --j) {
+    towers.push_back({level(j) + "0", level(j) + "1" + level(j - 1) + "0", {"?"}});
+    towers.push_back({level(j) + "1", level(j) + "2" + level(j - 1) + "0", {"?"}});
+    towers.push_back({level(j) + "2", "", {"?"}});
+  }
+  towers.push_back({level(0) + "0", "", {"?"}});
+  towers.push_back({"B", "B" + level(12) + "0", {"?"}});
+  TerminationLimits small;
+  small.max_bytes = 1 << 20;
+  TerminationReport bounded = AnalyseTermination(Set(towers), small);
+  EXPECT_EQ(bounded.verdict, Verdict::kUndecided);
+  EXPECT_EQ(bounded.bound, TerminationReport::Bound::kMemory);
 }
 
 // Random small rule sets: whenever a short word's stripping is endless,
