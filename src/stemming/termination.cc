@@ -183,7 +183,10 @@ struct Pass {
 
 class Search {
  public:
-  Search(const RuleSet& rules, const TerminationLimits& limits) : rules_(rules) {
+  // `record_reached`: keep every path that reaches a form met before, for
+  // the words of a cycle that its first paths brought only stop words to.
+  Search(const RuleSet& rules, const TerminationLimits& limits, bool record_reached)
+      : rules_(rules), record_reached_(record_reached) {
     report_.fired.assign(rules.Rules.size(), false);
     for (const Rule& rule : rules.Rules) {
       report_.grows |= rule.replacement.size() > rule.ending.size();
@@ -231,6 +234,7 @@ class Search {
   size_t BytesInUse() const;
 
   const RuleSet& rules_;
+  const bool record_reached_;
   TerminationReport report_;
   size_t max_forms_;
   bool indexed_;
@@ -246,12 +250,13 @@ class Search {
   // path's words, tried once the search knows which forms lead to a cycle.
   struct Reached {
     uint32_t from, to;
-    Form form;
-    std::vector<Symbol> original;
+    bool open;                // The word may go on in front.
+    uint64_t offset;          // Of the path's word as read in reached_words_.
+    uint32_t length;
   };
   std::vector<Reached> reached_;
+  std::vector<Symbol> reached_words_;
   std::vector<std::pair<uint32_t, uint32_t>> edges_;  // Frame to a successor made.
-  size_t reached_symbols_ = 0;
   bool reached_dropped_ = false;
   void TryReachedForms();
   void Remember(uint32_t from, uint32_t to, const Next& next);
@@ -507,18 +512,18 @@ size_t Search::BytesInUse() const {
   size_t length = stack_.empty() ? 0 : stack_.back().form.bytes.size() + 1;
   size_t per_frame = sizeof(Frame) + 2 * sizeof(Next) + 6 * sizeof(Symbol) * length;
   return seen_.Bytes() + stack_.size() * per_frame + endless_.size() * 32 +
-         reached_symbols_ * sizeof(Symbol) + reached_.size() * sizeof(Reached) +
-         edges_.size() * sizeof(edges_[0]);
+         reached_words_.capacity() * sizeof(Symbol) + reached_.capacity() * sizeof(Reached) +
+         edges_.capacity() * sizeof(edges_[0]);
 }
 
 void Search::Remember(uint32_t from, uint32_t to, const Next& next) {
-  size_t symbols = next.form.bytes.size() + next.original.size();
-  if (reached_symbols_ + symbols > max_bytes_ / 4 / sizeof(Symbol)) {
+  if (BytesInUse() >= max_bytes_) {
     reached_dropped_ = true;
     return;
   }
-  reached_symbols_ += symbols;
-  reached_.push_back({from, to, next.form, next.original});
+  reached_.push_back({from, to, next.form.open, reached_words_.size(),
+                      static_cast<uint32_t>(next.original.size())});
+  reached_words_.insert(reached_words_.end(), next.original.begin(), next.original.end());
 }
 
 // After the search: every form with a way to a form of endless_ leads to a
@@ -537,7 +542,11 @@ void Search::TryReachedForms() {
     }
   }
   for (const Reached& r : reached_) {
-    if (endless_.count(r.to) != 0) Endless(r.form, r.original);
+    if (endless_.count(r.to) == 0) continue;
+    Form form;
+    form.open = r.open;
+    auto start = reached_words_.begin() + static_cast<ptrdiff_t>(r.offset);
+    Endless(form, std::vector<Symbol>(start, start + r.length));
     if (report_.verdict == TerminationReport::Verdict::kEndless) return;
   }
 }
@@ -570,7 +579,7 @@ void Search::Visit(Next next) {
     if (endless_.count(id) != 0) {
       top.leads_to_endless = true;
       Endless(next.form, next.original);
-    } else if (!(rules_.IgnoreList.IgnoreList.Count() == 0)) {
+    } else if (record_reached_) {
       Remember(top.id, id, next);
     }
     return;
@@ -590,7 +599,7 @@ void Search::Visit(Next next) {
     return;
   }
   uint32_t id = seen_.Add(key, Color::kOnStack);
-  if (!(rules_.IgnoreList.IgnoreList.Count() == 0)) edges_.push_back({top.id, id});
+  if (record_reached_) edges_.push_back({top.id, id});
   size_t passes_from = next.by_pass ? top.passes_from : stack_.size();
   Frame frame;
   frame.form = std::move(next.form);
@@ -630,7 +639,7 @@ TerminationReport Search::Run() {
   }
   report_.forms = seen_.size();
   report_.complete = !cut_;
-  if (!cut_ && only_stop_words_) {
+  if (!cut_ && only_stop_words_ && record_reached_) {
     try {
       TryReachedForms();
     } catch (const std::bad_alloc&) {
@@ -648,7 +657,11 @@ TerminationReport Search::Run() {
 }  // namespace
 
 TerminationReport AnalyseTermination(const RuleSet& rules, const TerminationLimits& limits) {
-  return Search(rules, limits).Run();
+  TerminationReport report = Search(rules, limits, false).Run();
+  // A cycle whose words tried were stop words: the search again, keeping
+  // the other paths to it (which costs memory only a set like this needs).
+  if (report.bound != TerminationReport::Bound::kStopWords) return report;
+  return Search(rules, limits, true).Run();
 }
 
 }  // namespace wortreg
