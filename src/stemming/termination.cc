@@ -259,6 +259,10 @@ class Search {
   std::vector<std::pair<uint32_t, uint32_t>> edges_;  // Frame to a successor made.
   bool reached_dropped_ = false;
   void TryReachedForms();
+  void Cut(TerminationReport::Bound bound, const Next& next);
+  void TryPath(const Next& next);
+  static constexpr size_t kWitnessesAtCuts = 64;
+  size_t witnesses_at_cuts_ = 0;
   void Remember(uint32_t from, uint32_t to, const Next& next);
   std::vector<Frame> stack_;
   bool cut_ = false;  // Some form was not searched: too long, or too many.
@@ -551,10 +555,36 @@ void Search::TryReachedForms() {
   }
 }
 
+// A path the search does not follow: a bound stops it. A word of the path
+// is run as the program runs it (which decides that word at once), so
+// that where the path was headed for a cycle, the set is still found
+// endless.
+void Search::Cut(TerminationReport::Bound bound, const Next& next) {
+  cut_ = true;
+  report_.bound = bound;
+  if (witnesses_at_cuts_ >= kWitnessesAtCuts) return;
+  ++witnesses_at_cuts_;
+  TryPath(next);
+}
+
+void Search::TryPath(const Next& next) {
+  if (report_.verdict == TerminationReport::Verdict::kEndless) return;
+  bool unverified = unverified_, only_stop_words = only_stop_words_;
+  Endless(next.form, next.original);
+  // Found so, the search stops: it was long already, and the verdict is in.
+  if (report_.verdict == TerminationReport::Verdict::kEndless) {
+    cut_ = true;
+    stack_.clear();
+    return;
+  }
+  // A word of the path that ends says nothing of the others.
+  unverified_ = unverified;
+  only_stop_words_ = only_stop_words;
+}
+
 void Search::Visit(Next next) {
   if (next.form.bytes.size() > report_.max_length) {
-    cut_ = true;
-    report_.bound = TerminationReport::Bound::kLength;
+    Cut(TerminationReport::Bound::kLength, next);
     return;
   }
   Frame& top = stack_.back();
@@ -589,14 +619,19 @@ void Search::Visit(Next next) {
     Endless(top.form, top.original);
   }
   if (seen_.size() >= max_forms_) {
-    cut_ = true;
-    report_.bound = TerminationReport::Bound::kForms;
+    Cut(TerminationReport::Bound::kForms, next);
     return;
   }
   if (BytesInUse() >= max_bytes_) {
-    cut_ = true;
-    report_.bound = TerminationReport::Bound::kMemory;
+    Cut(TerminationReport::Bound::kMemory, next);
     return;
+  }
+  // Now and then, the word of the current path is run as the program
+  // runs it: a cycle too long for the search (the towers of Hanoi in the
+  // word's last bytes) is found so, long before a bound.
+  if (seen_.size() >= 4096 && std::has_single_bit(seen_.size())) {
+    TryPath(next);
+    if (stack_.empty()) return;  // The verdict is in.
   }
   uint32_t id = seen_.Add(key, Color::kOnStack);
   if (record_reached_) edges_.push_back({top.id, id});

@@ -114,22 +114,35 @@ TEST(TerminationTest, SaysSoWhenTheBoundStopsItBeforeAVerdict) {
   EXPECT_FALSE(report.complete);
   EXPECT_EQ(AnalyseTermination(rules).verdict, Verdict::kEnds);
 
-  // Rules that count in the word's last bytes as the towers of Hanoi are
-  // moved: a search too large for a memory bound of 1 MiB stops there.
+  // One shortening rule whose patterns tell many positions apart: a search
+  // too large for a memory bound of 1 MiB stops there and says so.
+  std::vector<std::string> patterns;
+  for (int k = 0; k <= 28; k += 2) patterns.push_back(std::string(k, '?') + "ab");
+  TerminationLimits small;
+  small.max_bytes = 1 << 20;
+  TerminationReport bounded = AnalyseTermination(Set({{"z", "", patterns}}), small);
+  EXPECT_EQ(bounded.verdict, Verdict::kUndecided);
+  EXPECT_EQ(bounded.bound, TerminationReport::Bound::kMemory);
+}
+
+// Rules that count in the word's last bytes as the towers of Hanoi are
+// moved: a cycle of some 2^66 passes, which the search finds by running a
+// word of its path as the program does.
+TEST(TerminationTest, FindsACycleTooLongToRunThrough) {
   auto level = [](int j) { return std::string(1, static_cast<char>(0x80 + j)); };
-  std::vector<Rule> towers = {{"go", "B" + level(12) + "0", {"?"}}};
-  for (int j = 12; j >= 1; --j) {
+  std::vector<Rule> towers = {{"go", "B" + level(64) + "0", {"?"}}};
+  for (int j = 64; j >= 1; --j) {
     towers.push_back({level(j) + "0", level(j) + "1" + level(j - 1) + "0", {"?"}});
     towers.push_back({level(j) + "1", level(j) + "2" + level(j - 1) + "0", {"?"}});
     towers.push_back({level(j) + "2", "", {"?"}});
   }
   towers.push_back({level(0) + "0", "", {"?"}});
-  towers.push_back({"B", "B" + level(12) + "0", {"?"}});
-  TerminationLimits small;
-  small.max_bytes = 1 << 20;
-  TerminationReport bounded = AnalyseTermination(Set(towers), small);
-  EXPECT_EQ(bounded.verdict, Verdict::kUndecided);
-  EXPECT_EQ(bounded.bound, TerminationReport::Bound::kMemory);
+  towers.push_back({"B", "B" + level(64) + "0", {"?"}});
+  RuleSet rules = Set(towers);
+  TerminationReport report = AnalyseTermination(rules);
+  EXPECT_EQ(report.verdict, Verdict::kEndless);
+  EXPECT_TRUE(report.endless_word.ends_with("go")) << report.endless_word;
+  EXPECT_TRUE(StrippingIsEndless(rules, report.endless_word));
 }
 
 // Random small rule sets: whenever a short word's stripping is endless,
