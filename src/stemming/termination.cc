@@ -190,6 +190,7 @@ class Search {
     report_.fired.assign(rules.Rules.size(), false);
     for (const Rule& rule : rules.Rules) {
       report_.grows |= rule.replacement.size() > rule.ending.size();
+      shortens_ &= rule.replacement.size() < rule.ending.size();
       size_t longest_pattern = 0;
       for (const std::string& p : rule.patterns) longest_pattern = std::max(longest_pattern, p.size());
       report_.farthest_look = std::max(report_.farthest_look, rule.ending.size() + longest_pattern);
@@ -235,6 +236,8 @@ class Search {
 
   const RuleSet& rules_;
   const bool record_reached_;
+  // Every rule makes the word shorter: every stripping ends, searched or not.
+  bool shortens_ = true;
   TerminationReport report_;
   size_t max_forms_;
   bool indexed_;
@@ -680,6 +683,10 @@ TerminationReport Search::Run() {
     } catch (const std::bad_alloc&) {
       reached_dropped_ = true;
     }
+  }
+  if (report_.verdict != TerminationReport::Verdict::kEndless && shortens_) {
+    report_.verdict = TerminationReport::Verdict::kEnds;
+    return report_;
   }
   if (report_.verdict != TerminationReport::Verdict::kEndless) {
     if (!cut_ && only_stop_words_) report_.bound = TerminationReport::Bound::kStopWords;

@@ -114,14 +114,20 @@ TEST(TerminationTest, SaysSoWhenTheBoundStopsItBeforeAVerdict) {
   EXPECT_FALSE(report.complete);
   EXPECT_EQ(AnalyseTermination(rules).verdict, Verdict::kEnds);
 
-  // One shortening rule whose patterns tell many positions apart: a search
-  // too large for a memory bound of 1 MiB stops there and says so.
+  // A shortening rule whose patterns tell many positions apart: a search
+  // too large for a memory bound of 1 MiB stops there and says so; where
+  // every rule shortens the word, every stripping ends all the same.
   std::vector<std::string> patterns;
   for (int k = 0; k <= 28; k += 2) patterns.push_back(std::string(k, '?') + "ab");
   TerminationLimits small;
   small.max_bytes = 1 << 20;
-  TerminationReport bounded = AnalyseTermination(Set({{"z", "", patterns}}), small);
+  TerminationReport shortening = AnalyseTermination(Set({{"z", "", patterns}}), small);
+  EXPECT_EQ(shortening.verdict, Verdict::kEnds);
+  EXPECT_FALSE(shortening.complete);
+  TerminationReport bounded =
+      AnalyseTermination(Set({{"z", "", patterns}, {"q", "q", {"#"}}}), small);
   EXPECT_EQ(bounded.verdict, Verdict::kUndecided);
+  EXPECT_EQ(bounded.bound, TerminationReport::Bound::kMemory);
   EXPECT_EQ(bounded.bound, TerminationReport::Bound::kMemory);
 }
 

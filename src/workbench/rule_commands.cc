@@ -24,6 +24,9 @@ std::string Verdict(const TerminationReport& report) {
   std::string searched = Count(report.forms, "Wortform", "Wortformen") + " untersucht";
   switch (report.verdict) {
     case Verdict::kEnds:
+      if (!report.complete) {
+        return "Endlosigkeit: ausgeschlossen \x96 jede Regel macht das Wort k\xFCrzer";
+      }
       return "Endlosigkeit: ausgeschlossen \x96 bei jedem Wort enden die Ersetzungen (" + searched +
              (report.grows ? ")" : "; kein Wort wird l\xE4nger)");
     case Verdict::kEndless:
