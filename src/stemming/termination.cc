@@ -131,8 +131,10 @@ class FormTable {
     return id;
   }
   Color ColorOf(uint32_t id) const { return entries_[id].color; }
+  // What the table holds (its reserves not counted: they take no memory
+  // until written).
   size_t Bytes() const {
-    return arena_.capacity() + entries_.capacity() * sizeof(Entry) + slots_.capacity() * sizeof(uint32_t);
+    return arena_.size() + entries_.size() * sizeof(Entry) + slots_.size() * sizeof(uint32_t);
   }
   void SetColor(uint32_t id, Color color) { entries_[id].color = color; }
 
@@ -517,7 +519,7 @@ bool Search::MoreWitnesses(const Form& form, const std::vector<Symbol>& original
 // it about as long as the top one with its successors.
 size_t Search::BytesInUse() const {
   size_t length = stack_.empty() ? 0 : stack_.back().form.bytes.size() + 1;
-  size_t per_frame = sizeof(Frame) + 2 * sizeof(Next) + 6 * sizeof(Symbol) * length;
+  size_t per_frame = sizeof(Frame) + 2 * sizeof(Next) + 3 * sizeof(Symbol) * length;
   return seen_.Bytes() + stack_.size() * per_frame + endless_.size() * 32 +
          reached_words_.capacity() * sizeof(Symbol) + reached_.capacity() * sizeof(Reached) +
          edges_.capacity() * sizeof(edges_[0]);
