@@ -372,6 +372,41 @@ TEST_F(WorkbenchTest, CheckProvesTheShippedSetEndlessFree) {
   EXPECT_EQ(lines[2], "Tote Teile: keine");
 }
 
+// check and the program agree where stop words cut a cycle for its short
+// words only, and on a cycle too long to run through; where every rule
+// shortens the word, check proves it.
+TEST_F(WorkbenchTest, CheckAndTheProgramAgreeOnStopWordsAndLongCycles) {
+  SetRuleSet({{"b", "", "??"}, {"b", "b", "a"}}, "ab\r\n");
+  Outcome check = Rules({"check"});
+  EXPECT_EQ(check.exit_code, 2) << check.out;
+  EXPECT_EQ(Lines(check.out).at(1), "Endlose Suffixersetzung bei Wort abb");
+  Write("in.txt", "ab abb");
+  Outcome run = Run({"in.txt", "out.ndx"});
+  EXPECT_EQ(MaskPosition(run.out),
+            AfterStartupReport("Exception", "Endlose Suffixersetzung bei Wort abb"));
+
+  FreshDirectory();
+  auto level = [](int j) { return std::string(1, static_cast<char>(0x80 + j)); };
+  std::vector<std::vector<std::string>> towers = {{"go", "B" + level(40) + "0", "?"}};
+  for (int j = 40; j >= 1; --j) {
+    towers.push_back({level(j) + "0", level(j) + "1" + level(j - 1) + "0", "?"});
+    towers.push_back({level(j) + "1", level(j) + "2" + level(j - 1) + "0", "?"});
+    towers.push_back({level(j) + "2", "", "?"});
+  }
+  towers.push_back({level(0) + "0", "", "?"});
+  towers.push_back({"B", "B" + level(40) + "0", "?"});
+  SetRuleSet(towers, "");
+  check = Rules({"check"});
+  EXPECT_EQ(check.exit_code, 2) << check.out;
+  EXPECT_EQ(Lines(check.out).at(1), "Endlose Suffixersetzung bei Wort ago");
+
+  FreshDirectory();
+  SetRuleSet({{"z", "", "ab", "??ab", "????ab"}}, "");
+  check = Rules({"check"});
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+  EXPECT_TRUE(Lines(check.out).at(1).starts_with("Endlosigkeit: ausgeschlossen")) << check.out;
+}
+
 // The word check names makes the program fail as said; a set with parts
 // that do nothing, or none that loads, has its own exit code.
 TEST_F(WorkbenchTest, CheckNamesAnEndlessWordThatTheProgramFailsOn) {
