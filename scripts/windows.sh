@@ -130,6 +130,9 @@ if [ "$target" = x86_64 ]; then
   build_windows "$dir" cmake/mingw-x86_64.cmake
 fi
 echo "Windows target tested: $target ($dir/wortreg.exe under $loader): $reason"
+# The shipped i686 program is built with SSE2 (cmake/mingw-i686.cmake): it
+# runs the vector paths, as both Windows builds do.
+echo "Windows paths tested: SSE2, the paths the shipped i686 wortreg.exe runs"
 
 export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all
 "$loader" wineboot --init >/dev/null 2>&1 || true  # Makes the prefix the server needs.

@@ -30,6 +30,15 @@
 namespace wortreg {
 
 #ifdef __SSE2__
+// The low and the high 8 bytes of a block (also on 32-bit x86, which has
+// no 64-bit move out of a vector register).
+inline uint64_t LowHalf(__m128i v) {
+  uint64_t half;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&half), v);
+  return half;
+}
+inline uint64_t HighHalf(__m128i v) { return LowHalf(_mm_unpackhi_epi64(v, v)); }
+
 // The keyed hash of a run over zero-padded keys (see keyed_hash.h).
 struct KeyedBlockHash {
   explicit KeyedBlockHash(uint64_t seed) : key(seed) {}
@@ -37,8 +46,8 @@ struct KeyedBlockHash {
   uint64_t operator()(const __m128i (&part)[kBlocks]) const {
     uint64_t h = FoldedProduct(key.a ^ kBlocks, key.b);
     for (size_t b = 0; b < kBlocks; ++b) {
-      uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(part[b]));
-      uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(part[b], part[b])));
+      uint64_t lo = LowHalf(part[b]);
+      uint64_t hi = HighHalf(part[b]);
       h = HashBlock(key, h, lo, hi);
     }
     return Finish(h);
@@ -155,8 +164,8 @@ class PaddedWordSet {
   uint64_t QuickHash(const Key& key) const {
     uint64_t h = 0;
     for (size_t b = 0; b < kBlocks; ++b) {
-      uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(key.part[b]));
-      uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key.part[b], key.part[b])));
+      uint64_t lo = LowHalf(key.part[b]);
+      uint64_t hi = HighHalf(key.part[b]);
       h = FoldedProduct(lo ^ quick_key_.a ^ h, hi ^ quick_key_.b);
     }
     return h >> 20;
