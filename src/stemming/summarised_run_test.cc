@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "stemming/strip_suffix.h"
+#include "stemming/test_rule_sets.h"
 
 namespace wortreg {
 namespace {
@@ -76,27 +77,12 @@ TEST(SummarisedRunTest, AgreesWithThePlainRun) {
   std::cout << ends << " end, " << endless << " endless, " << unknown << " beyond the plain run\n";
 }
 
-// Rules that count in the last bytes of the word, as the towers of Hanoi
-// are moved: the word never grows beyond K + 3 bytes, and it comes back to
-// a form after about 2^(K+2) passes.
-RuleSet Towers(int k) {
-  auto level = [](int j) { return std::string(1, static_cast<char>(0x80 + j)); };
-  RuleSet rules;
-  rules.Rules.push_back({"go", "B" + level(k) + "0", {"?"}});
-  for (int j = k; j >= 1; --j) {
-    rules.Rules.push_back({level(j) + "0", level(j) + "1" + level(j - 1) + "0", {"?"}});
-    rules.Rules.push_back({level(j) + "1", level(j) + "2" + level(j - 1) + "0", {"?"}});
-    rules.Rules.push_back({level(j) + "2", "", {"?"}});
-  }
-  rules.Rules.push_back({level(0) + "0", "", {"?"}});
-  rules.Rules.push_back({"B", "B" + level(k) + "0", {"?"}});
-  return rules;
-}
-
 TEST(SummarisedRunTest, AnExponentiallyLongCycleIsFoundAtOnce) {
   for (int k : {3, 12, 40, 64}) {
     std::string word = "xgo";
-    EXPECT_FALSE(RunBySummaries(Towers(k), word)) << k;
+    RuleSet towers;
+    towers.Rules = TowersOfHanoi(k);
+    EXPECT_FALSE(RunBySummaries(towers, word)) << k;
   }
   // The same counting that ends: each letter becomes two of the one before
   // it, and "a" goes; some 2^25 passes.

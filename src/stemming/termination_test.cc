@@ -6,6 +6,7 @@
 
 #include "stemming/dead_parts.h"
 #include "stemming/stem_word.h"
+#include "stemming/test_rule_sets.h"
 #include "support/failures.h"
 
 namespace wortreg {
@@ -135,15 +136,7 @@ TEST(TerminationTest, SaysSoWhenTheBoundStopsItBeforeAVerdict) {
 // moved: a cycle of some 2^66 passes, which the search finds by running a
 // word of its path as the program does.
 TEST(TerminationTest, FindsACycleTooLongToRunThrough) {
-  auto level = [](int j) { return std::string(1, static_cast<char>(0x80 + j)); };
-  std::vector<Rule> towers = {{"go", "B" + level(64) + "0", {"?"}}};
-  for (int j = 64; j >= 1; --j) {
-    towers.push_back({level(j) + "0", level(j) + "1" + level(j - 1) + "0", {"?"}});
-    towers.push_back({level(j) + "1", level(j) + "2" + level(j - 1) + "0", {"?"}});
-    towers.push_back({level(j) + "2", "", {"?"}});
-  }
-  towers.push_back({level(0) + "0", "", {"?"}});
-  towers.push_back({"B", "B" + level(64) + "0", {"?"}});
+  std::vector<Rule> towers = TowersOfHanoi(64);
   RuleSet rules = Set(towers);
   TerminationReport report = AnalyseTermination(rules);
   EXPECT_EQ(report.verdict, Verdict::kEndless);
@@ -155,21 +148,8 @@ TEST(TerminationTest, FindsACycleTooLongToRunThrough) {
 // the search finds an endless word, and every word it names is endless.
 TEST(TerminationTest, AgreesWithBruteForceOnRandomRuleSets) {
   std::mt19937 random(20261213);
-  auto pick = [&](const std::string& from, size_t longest) {
-    std::string out;
-    size_t length = std::uniform_int_distribution<size_t>(0, longest)(random);
-    for (size_t i = 0; i < length; ++i) out += from[random() % from.size()];
-    return out;
-  };
   for (int round = 0; round < 1000; ++round) {
-    std::vector<Rule> rules;
-    size_t count = 1 + random() % 4;
-    for (size_t i = 0; i < count; ++i) {
-      Rule rule{pick("ab#", 2), pick("ab#", 2), {}};
-      size_t patterns = 1 + random() % 2;
-      for (size_t j = 0; j < patterns; ++j) rule.patterns.push_back(pick("ab%*?#", 2));
-      rules.push_back(rule);
-    }
+    std::vector<Rule> rules = RandomRules(random, 4, "ab#", "ab%*?#");
     RuleSet set = Set(rules);
     TerminationReport report = AnalyseTermination(set);
     std::string brute = BruteForceEndless(set, "abce'", 5);
@@ -218,22 +198,9 @@ TEST(TerminationTest, StopWordsNeverMakeAnEndlessSetEnd) {
 
   // Random sets, with the shortest endless words made stop words.
   std::mt19937 random(2612);
-  auto pick = [&](const std::string& from, size_t longest) {
-    std::string out;
-    size_t length = std::uniform_int_distribution<size_t>(0, longest)(random);
-    for (size_t i = 0; i < length; ++i) out += from[random() % from.size()];
-    return out;
-  };
   int cut = 0;
   for (int round = 0; round < 600; ++round) {
-    std::vector<Rule> rules;
-    size_t count = 1 + random() % 3;
-    for (size_t i = 0; i < count; ++i) {
-      Rule rule{pick("ab", 2), pick("ab", 2), {}};
-      size_t patterns = 1 + random() % 2;
-      for (size_t j = 0; j < patterns; ++j) rule.patterns.push_back(pick("ab%*?", 2));
-      rules.push_back(rule);
-    }
+    std::vector<Rule> rules = RandomRules(random, 3, "ab", "ab%*?");
     std::vector<std::string> stop_words;
     for (int k = 0; k < 6; ++k) {
       std::string word = BruteForceEndless(Set(rules, stop_words), "ab", 3);

@@ -52,6 +52,23 @@ class WorkbenchTest : public E2eTest {
 
 const std::string kSource = WORTREG_SOURCE_DIR;
 
+// Rules that count in the word's last bytes as the towers of Hanoi are
+// moved, for `k` discs (byte 0x80 + j stands for disc j): from a word
+// ending in "go", a form comes back after about 2^(k+2) passes.
+std::vector<std::vector<std::string>> TowersOfHanoi(int k) {
+  auto disc = [](int j) { return std::string(1, static_cast<char>(0x80 + j)); };
+  std::vector<std::vector<std::string>> rules = {{"go", "B" + disc(k) + "0", "?"}};
+  for (int j = k; j >= 1; --j) {
+    rules.push_back({disc(j) + "0", disc(j) + "1" + disc(j - 1) + "0", "?"});
+    rules.push_back({disc(j) + "1", disc(j) + "2" + disc(j - 1) + "0", "?"});
+    rules.push_back({disc(j) + "2", "", "?"});
+  }
+  rules.push_back({disc(0) + "0", "", "?"});
+  rules.push_back({"B", "B" + disc(k) + "0", "?"});
+  return rules;
+}
+
+
 // The repository's table of the English set, and the table the workbench
 // writes of the shipped files, both build those files, byte for byte; what
 // the directory held besides the rule set stays, stale prereq files go,
@@ -310,15 +327,7 @@ TEST_F(WorkbenchTest, TheProgramAndTraceAgreeOnLongStrippings) {
   EXPECT_EQ(trace.exit_code, 0);
   EXPECT_TRUE(trace.out.ends_with("  Stamm: \"" + stem + "\"\n"));
 
-  auto level = [](int j) { return std::string(1, static_cast<char>(0x80 + j)); };
-  std::vector<std::vector<std::string>> towers = {{"go", "B" + level(64) + "0", "?"}};
-  for (int j = 64; j >= 1; --j) {
-    towers.push_back({level(j) + "0", level(j) + "1" + level(j - 1) + "0", "?"});
-    towers.push_back({level(j) + "1", level(j) + "2" + level(j - 1) + "0", "?"});
-    towers.push_back({level(j) + "2", "", "?"});
-  }
-  towers.push_back({level(0) + "0", "", "?"});
-  towers.push_back({"B", "B" + level(64) + "0", "?"});
+  std::vector<std::vector<std::string>> towers = TowersOfHanoi(64);
   FreshDirectory();
   SetRuleSet(towers, "");
   Write("in.txt", "xgo");
@@ -386,15 +395,7 @@ TEST_F(WorkbenchTest, CheckAndTheProgramAgreeOnStopWordsAndLongCycles) {
             AfterStartupReport("Exception", "Endlose Suffixersetzung bei Wort abb"));
 
   FreshDirectory();
-  auto level = [](int j) { return std::string(1, static_cast<char>(0x80 + j)); };
-  std::vector<std::vector<std::string>> towers = {{"go", "B" + level(40) + "0", "?"}};
-  for (int j = 40; j >= 1; --j) {
-    towers.push_back({level(j) + "0", level(j) + "1" + level(j - 1) + "0", "?"});
-    towers.push_back({level(j) + "1", level(j) + "2" + level(j - 1) + "0", "?"});
-    towers.push_back({level(j) + "2", "", "?"});
-  }
-  towers.push_back({level(0) + "0", "", "?"});
-  towers.push_back({"B", "B" + level(40) + "0", "?"});
+  std::vector<std::vector<std::string>> towers = TowersOfHanoi(40);
   SetRuleSet(towers, "");
   check = Rules({"check"});
   EXPECT_EQ(check.exit_code, 2) << check.out;
