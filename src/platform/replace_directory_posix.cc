@@ -169,9 +169,13 @@ void CarryDirectories(const std::string& from, const std::string& to,
   std::vector<std::pair<std::string, bool>> entries;
   ListEntries(from, &entries);
   for (const auto& [name, is_dir] : entries) {
-    if (is_dir && (replaced == nullptr || !replaced(name))) {
-      renameat2(AT_FDCWD, (from + "/" + name).c_str(), AT_FDCWD, (to + "/" + name).c_str(),
-                RENAME_NOREPLACE);
+    if (!is_dir || (replaced != nullptr && replaced(name))) continue;
+    std::string source = from + "/" + name, place = to + "/" + name;
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, place.c_str(), RENAME_NOREPLACE) != 0 &&
+        (errno == EINVAL || errno == ENOSYS)) {
+      // A file system that cannot refuse to replace: only where nothing is.
+      struct stat st;
+      if (lstat(place.c_str(), &st) != 0 && errno == ENOENT) rename(source.c_str(), place.c_str());
     }
   }
 }
