@@ -8,9 +8,11 @@
 // exclusively on the directory under the name before the exchange, so it
 // waits for them (10 s at most, then it fails and changes nothing), and a
 // reader that got the old directory after all finds it no longer under its
-// name and takes the new one. Replacements serialise on the same lock: one
-// that finds, once it holds the lock, another directory under the name
-// than the one it carried entries over from starts again.
+// name and takes the new one. Replacements serialise on the same lock,
+// taken on the directory under the name once the wait is over (a
+// replacement that got the lock of a directory replaced meanwhile takes the
+// new one's), and carry the old directory's other entries over only while
+// they hold it.
 //
 // The new directory is held in use (HoldInUse) from its making, the old one
 // by the lock until it is gone, and every catchable signal is held
