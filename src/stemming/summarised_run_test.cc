@@ -99,14 +99,14 @@ TEST(SummarisedRunTest, AnExponentiallyLongCycleIsFoundAtOnce) {
 TEST(SummarisedRunTest, ALongFiniteGrowthEnds) {
   RuleSet rules;
   for (int i = 0; i < 70; ++i) {
-    rules.Rules.push_back({"z" + std::string(1, static_cast<char>('A' + i)),
+    rules.Rules.push_back({std::string("z") + std::string(1, static_cast<char>('A' + i)),
                            std::string(1000, 'y') + "z" + std::string(1, static_cast<char>('A' + i + 1)),
                            {"?"}});
   }
   rules.Rules.push_back({"qqq", "", {std::string(80000, '?')}});
   std::string word = "xzA";
   EXPECT_TRUE(RunBySummaries(rules, word));
-  EXPECT_EQ(word, "x" + std::string(70000, 'y') + "z" + std::string(1, static_cast<char>('A' + 70)));
+  EXPECT_EQ(word, std::string("x") + std::string(70000, 'y') + "z" + std::string(1, static_cast<char>('A' + 70)));
 }
 
 }  // namespace

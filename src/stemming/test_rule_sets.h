@@ -16,14 +16,14 @@ namespace wortreg {
 // to a form after about 2^(k+2) passes.
 inline std::vector<Rule> TowersOfHanoi(int k) {
   auto disc = [](int j) { return std::string(1, static_cast<char>(0x80 + j)); };
-  std::vector<Rule> rules = {{"go", "B" + disc(k) + "0", {"?"}}};
+  std::vector<Rule> rules = {{"go", std::string("B") + disc(k) + "0", {"?"}}};
   for (int j = k; j >= 1; --j) {
     rules.push_back({disc(j) + "0", disc(j) + "1" + disc(j - 1) + "0", {"?"}});
     rules.push_back({disc(j) + "1", disc(j) + "2" + disc(j - 1) + "0", {"?"}});
     rules.push_back({disc(j) + "2", "", {"?"}});
   }
   rules.push_back({disc(0) + "0", "", {"?"}});
-  rules.push_back({"B", "B" + disc(k) + "0", {"?"}});
+  rules.push_back({"B", std::string("B") + disc(k) + "0", {"?"}});
   return rules;
 }
 
