@@ -27,21 +27,8 @@ fi
 ninja -C $build wortreg gen_text bench_collide >/dev/null
 wortreg=$root/$build/wortreg
 data=$root/$build/bench-data
-mkdir -p "$data/norules/rules"
-: >"$data/norules/rules/end.txt"; : >"$data/norules/rules/replace.txt"; : >"$data/norules/rules/ignore.txt"
-
-if [ ! -f "$data/a200.txt" ]; then
-  echo "Preparing inputs in $data ..." >&2
-  bible -f 'Gen1:1-Rev22:21' >"$data/kjv.txt"
-  cat "$data/kjv.txt" /usr/share/wordnet/data.adj /usr/share/wordnet/data.adv \
-      /usr/share/wordnet/data.noun /usr/share/wordnet/data.verb >"$data/one.txt"
-  cat "$data/one.txt" "$data/one.txt" >"$data/a50.txt"
-  cat "$data/a50.txt" "$data/a50.txt" >"$data/a100.txt"
-  cat "$data/a100.txt" "$data/a100.txt" >"$data/a200.txt"
-fi
-if [ ! -f "$data/b500.txt" ]; then
-  "$root/$build/gen_text" 500000000 1200000 1 >"$data/b500.txt"
-fi
+. bench/inputs.sh
+bench_inputs "$data" "$root/$build/gen_text"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 seconds() {  # Runs "$@" and prints the wall-clock seconds it took.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes the packages (scripts/package.sh) and checks what they ship:
-#   - lintian reports no errors for the .deb;
-#   - the .deb unpacked into a scratch root holds its files, and the
+#   - lintian reports no errors for the .debs (amd64 and arm64);
+#   - each .deb unpacked into a scratch root holds its files, and the
 #     installed wortreg and wortreg-run index the sample text there, from a
-#     directory and with names that hold blanks, as the built program does;
+#     directory and with names that hold blanks, as the built program does
+#     (the arm64 programs under qemu-aarch64, each replaced by a script
+#     that starts it so);
 #   - the zip holds exactly its files, wortreg.exe is an i686 program;
 #   - wortreg.bat, run under Wine from another folder with names that hold
 #     blanks, gives the index and exit codes of wortreg.exe itself.
@@ -12,13 +14,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
-wortreg_need lintian unzip binutils-mingw-w64-i686
+wortreg_need lintian unzip file binutils-mingw-w64-i686 qemu-user
 
 fail() { echo "check_packages: $*" >&2; exit 1; }
 
 scripts/package.sh >/dev/null
 version=$(wortreg_version)
-deb=dist/wortreg_${version}_amd64.deb
 zip=dist/wortreg-${version}-win32.zip
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,9 +31,22 @@ build/wortreg samples/sample.txt "$work/expected.ndx" </dev/null
 mkdir -p "$work/texts with blanks"
 cp samples/sample.txt "$work/texts with blanks/my text.txt"
 
+# emulate_programs ROOT: each ARM program under ROOT/usr/bin moves aside
+# for a script of its name that starts it under qemu-aarch64.
+emulate_programs() {
+  local program
+  for program in "$1/usr/bin/wortreg" "$1/usr/bin/wortreg-rules"; do
+    mv "$program" "$program.aarch64"
+    printf '#!/bin/sh\nexec %s %s "$@"\n' "$(command -v qemu-aarch64)" "$program.aarch64" >"$program"
+    chmod +x "$program"
+  done
+}
+
+# check_deb ARCH
 check_deb() {
-  local root=$work/root f
+  local arch=$1 deb=dist/wortreg_${version}_$1.deb root=$work/root-$1 f
   lintian --fail-on error "$deb" 2>/dev/null || fail "lintian reports errors for $deb"
+  dpkg-deb -f "$deb" Architecture | grep -qx "$arch" || fail "$deb is not for $arch"
   dpkg-deb -x "$deb" "$root"
   for f in usr/bin/wortreg usr/bin/wortreg-run usr/bin/wortreg-rules usr/share/man/man1/wortreg.1.gz \
            usr/share/man/man1/wortreg-run.1.gz usr/share/man/man1/wortreg-rules.1.gz \
@@ -43,6 +57,10 @@ check_deb() {
     [ -f "$root/$f" ] || fail "$deb lacks /$f"
   done
   diff -r rules "$root/usr/share/wortreg/rules" >/dev/null || fail "$deb: the rule set differs from rules/"
+  if [ "$arch" = arm64 ]; then
+    file -b "$root/usr/bin/wortreg" | grep -q 'ARM aarch64' || fail "$deb: wortreg is not an ARM program"
+    emulate_programs "$root"
+  fi
 
   (cd "$work/texts with blanks" &&
     "$root/usr/bin/wortreg-run" "my text.txt" "my index.ndx" </dev/null) ||
@@ -65,7 +83,9 @@ check_deb() {
     fail "the installed wortreg-rules cannot build the installed table"
   diff -r "$work/built-rules" "$root/usr/share/wortreg/rules" >/dev/null ||
     fail "the installed table does not build the installed rule set"
-  echo "package $deb: lintian clean, installed program and wortreg-run index the sample, wortreg-rules proves and builds the set"
+  local how=""
+  [ "$arch" = arm64 ] && how=" (under qemu-aarch64)"
+  echo "package $deb: lintian clean, installed program and wortreg-run index the sample$how, wortreg-rules proves and builds the set"
 }
 
 check_zip() {
@@ -127,6 +147,7 @@ check_bat() {
   echo "wortreg.bat under Wine: names with blanks, an empty argument, usage report and exit codes as wortreg.exe"
 }
 
-check_deb
+check_deb amd64
+check_deb arm64
 check_zip
 check_bat

@@ -3,26 +3,36 @@
 # runs each for SECONDS (default 60), starting from the seed corpus in
 # fuzz/corpus/. New inputs go to build-fuzz/corpus/, never into the tree.
 # Prints each target's executions; a crash stops the script with its input.
+# With `portable`, the targets that take the portable paths (the scanner
+# and the seen-word sets) are built with them in build-fuzz-portable/ and
+# run instead.
 #
-#   scripts/fuzz.sh [SECONDS]
+#   scripts/fuzz.sh [SECONDS] [portable]
 set -eu
 seconds=${1:-60}
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 wortreg_need $WORTREG_BUILD_PACKAGES clang libclang-rt-14-dev
-if [ ! -f build-fuzz/build.ninja ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DWORTREG_FUZZ=ON -DWORTREG_SANITIZE=ON -DWORTREG_TESTS=OFF >/dev/null
+dir=build-fuzz
+names="word_reader line_split strip_suffix run rule_table"
+if [ "${2:-}" = portable ]; then
+  dir=build-fuzz-portable
+  names="word_reader run"
 fi
-ninja -C build-fuzz fuzz_word_reader fuzz_line_split fuzz_strip_suffix fuzz_run fuzz_rule_table >/dev/null
-for name in word_reader line_split strip_suffix run rule_table; do
-  mkdir -p "build-fuzz/corpus/$name"
-  log=build-fuzz/fuzz_$name.log
-  if ! (cd build-fuzz && ./fuzz_$name -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+if [ ! -f $dir/build.ninja ]; then
+  CC=clang CXX=clang++ cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DWORTREG_FUZZ=ON -DWORTREG_SANITIZE=ON -DWORTREG_TESTS=OFF \
+    -DWORTREG_PORTABLE=$([ $dir = build-fuzz ] && echo OFF || echo ON) >/dev/null
+fi
+ninja -C $dir $(printf 'fuzz_%s ' $names) >/dev/null
+for name in $names; do
+  mkdir -p "$dir/corpus/$name"
+  log=$dir/fuzz_$name.log
+  if ! (cd $dir && ./fuzz_$name -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="crash_$name-" \
         "corpus/$name" "../fuzz/corpus/$name" >"fuzz_$name.log" 2>&1); then
     tail -n 40 "$log"
-    echo "fuzz_$name: FAILED (input in build-fuzz/crash_$name-*)"
+    echo "fuzz_$name: FAILED (input in $dir/crash_$name-*)"
     exit 1
   fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')

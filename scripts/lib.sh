@@ -5,27 +5,30 @@
 WORTREG_BUILD_PACKAGES="cmake ninja-build g++ libgtest-dev libicu-dev"
 
 # wortreg_need PACKAGE...: makes sure the Debian packages are installed. As
-# root it installs what is missing (a name ending in :i386 first adds the
-# i386 architecture, which Debian's 32-bit Wine needs); otherwise it prints
-# the install line and fails.
+# root it installs what is missing (a name ending in :ARCH first adds that
+# architecture: i386 for Debian's 32-bit Wine, arm64 for the ARM build's
+# libraries); otherwise it prints the install line and fails.
 wortreg_need() {
-  local p missing="" foreign=""
+  local p a missing="" foreign=""
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
       missing="$missing $p"
   done
   [ -z "$missing" ] && return 0
-  case "$missing" in *:i386*) foreign=yes ;; esac
+  for p in $missing; do
+    case "$p" in *:*) foreign="$foreign ${p##*:}" ;; esac
+  done
+  foreign=$(printf '%s\n' $foreign | sort -u | tr '\n' ' ')
   if [ "$(id -u)" != 0 ]; then
     echo "Missing packages. Install them with:" >&2
-    [ -n "$foreign" ] && echo "  sudo dpkg --add-architecture i386 && sudo apt-get update" >&2
+    for a in $foreign; do echo "  sudo dpkg --add-architecture $a && sudo apt-get update" >&2; done
     echo "  sudo apt-get install$missing" >&2
     return 1
   fi
   echo "Installing:$missing" >&2
-  if [ -n "$foreign" ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
-  fi
+  for a in $foreign; do
+    dpkg --print-foreign-architectures | grep -qx "$a" || dpkg --add-architecture "$a"
+  done
   apt-get update -qq >&2 &&
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >&2
 }
@@ -42,4 +45,41 @@ wortreg_configure() {
 # wortreg_version: the program's version, kept in CMakeLists.txt alone.
 wortreg_version() {
   sed -n 's/^project(wortreg VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
+}
+
+# wortreg_differential_texts DIR: makes, once, the texts that builds of the
+# program are held against each other with: english.txt, a slice of real
+# English (the King James Bible and the WordNet 3 data files, 26 MB), and
+# apostrophes.txt, dense in words apart only by apostrophes and case.
+# REQUIRES: build/random_words is built.
+wortreg_differential_texts() {
+  local data=$1
+  wortreg_need bible-kjv wordnet-base
+  mkdir -p "$data"
+  if [ ! -s "$data/english.txt" ]; then
+    { bible -f 'Gen1:1-Rev22:21'
+      cat /usr/share/wordnet/data.adj /usr/share/wordnet/data.adv \
+          /usr/share/wordnet/data.noun /usr/share/wordnet/data.verb; } >"$data/english.tmp"
+    mv "$data/english.tmp" "$data/english.txt"
+  fi
+  [ -s "$data/apostrophes.txt" ] || build/random_words 600000 14 >"$data/apostrophes.txt"
+}
+
+# wortreg_sharded XML_PREFIX PROGRAM [OPTION...]: runs a GoogleTest program
+# as one shard per processor at a time, shard N writing XML_PREFIX-N.xml;
+# prints the shards' output in turn and fails when one fails.
+wortreg_sharded() {
+  local prefix=$1 shards i rc=0 pids=()
+  shift
+  shards=$(nproc)
+  for ((i = 0; i < shards; i++)); do
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i "$@" --gtest_brief=1 \
+      --gtest_output="xml:$prefix-$i.xml" >"$prefix-$i.log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || rc=1
+    cat "$prefix-$i.log"
+  done
+  return $rc
 }

@@ -4,6 +4,8 @@
 #                                 pages, the English rule set under
 #                                 /usr/share/wortreg/rules, README and
 #                                 copyright under /usr/share/doc/wortreg
+#   wortreg_<version>_arm64.deb   the same for 64-bit ARM, cross-built
+#                                 (cmake/aarch64-linux-gnu.cmake)
 #   wortreg-<version>-win32.zip   wortreg-<version>\ with wortreg.exe and
 #                                 wortreg-rules.exe (i686), wortreg.bat,
 #                                 rules\, the English table and README.txt
@@ -11,7 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
-wortreg_need $WORTREG_BUILD_PACKAGES dpkg-dev zip g++-mingw-w64-i686
+wortreg_need $WORTREG_BUILD_PACKAGES dpkg-dev zip g++-mingw-w64-i686 \
+  g++-aarch64-linux-gnu libicu-dev:arm64 qemu-user
 
 version=$(wortreg_version)
 # Dates in the packages are the last commit's, so that a rebuild gives the
@@ -19,24 +22,28 @@ version=$(wortreg_version)
 export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 mkdir -p dist
 
-# The Linux program, built with Debian's hardening flags.
+# build_linux ARCH: the Linux program for a Debian architecture (amd64,
+# arm64) in build-pkg-ARCH/, built with Debian's hardening flags.
 build_linux() {
-  if [ ! -f build-pkg/build.ninja ]; then
-    CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-      LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-      cmake -S . -B build-pkg -G Ninja -DCMAKE_BUILD_TYPE=Release -DWORTREG_TESTS=OFF \
-      -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  local arch=$1 dir=build-pkg-$1 toolchain=()
+  [ "$arch" = arm64 ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake)
+  flags() { dpkg-architecture -a"$arch" -c dpkg-buildflags --get "$1" 2>/dev/null; }
+  if [ ! -f $dir/build.ninja ]; then
+    CXXFLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" LDFLAGS="$(flags LDFLAGS)" \
+      cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=Release -DWORTREG_TESTS=OFF \
+      -DCMAKE_INSTALL_PREFIX=/usr "${toolchain[@]}" >/dev/null
   fi
-  ninja -C build-pkg wortreg wortreg-rules >/dev/null
+  ninja -C $dir wortreg wortreg-rules >/dev/null
 }
 
-# The package's dependencies, as dpkg-shlibdeps finds them for the program.
+# shlib_depends ARCH PROGRAM: the package's dependencies, as dpkg-shlibdeps
+# finds them for the program.
 shlib_depends() {
   local work deps
   work=$(mktemp -d)
   mkdir "$work/debian"
-  printf 'Source: wortreg\n\nPackage: wortreg\nArchitecture: amd64\n' >"$work/debian/control"
-  deps=$(cd "$work" && dpkg-shlibdeps -O "$1")
+  printf 'Source: wortreg\n\nPackage: wortreg\nArchitecture: %s\n' "$1" >"$work/debian/control"
+  deps=$(cd "$work" && dpkg-architecture -a"$1" -c dpkg-shlibdeps -O "$2" 2>/dev/null)
   rm -rf "$work"
   printf '%s\n' "$deps" | sed -n 's/^shlibs:Depends=//p'
   [ -n "$deps" ]
@@ -48,11 +55,12 @@ fill() {
       -e "s/@DATE@/$(date -u -R -d "@$SOURCE_DATE_EPOCH")/g" "$1"
 }
 
+# make_deb ARCH
 make_deb() {
-  local root=build-pkg/deb-root doc depends
-  build_linux
+  local arch=$1 root=build-pkg-$1/deb-root doc depends
+  build_linux "$arch"
   rm -rf "$root"
-  DESTDIR=$PWD/$root cmake --install build-pkg --strip >/dev/null
+  DESTDIR=$PWD/$root cmake --install build-pkg-$arch --strip >/dev/null
   doc=$root/usr/share/doc/wortreg
   mkdir -p "$doc" "$root/DEBIAN"
   cp README.md "$doc/README.md"
@@ -65,12 +73,12 @@ make_deb() {
   find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$root/DEBIAN/md5sums"
   chmod 0644 "$root/DEBIAN/md5sums"
-  depends=$(shlib_depends "$PWD/$root/usr/bin/wortreg")
+  depends=$(shlib_depends "$arch" "$PWD/$root/usr/bin/wortreg")
   fill packaging/debian/control.in |
     sed -e "s/@SIZE@/$(du -sk --exclude=DEBIAN "$root" | cut -f1)/" \
-        -e "s/@DEPENDS@/$depends/" >"$root/DEBIAN/control"
-  dpkg-deb --root-owner-group -Zxz --build "$root" "dist/wortreg_${version}_amd64.deb" >/dev/null
-  echo "dist/wortreg_${version}_amd64.deb"
+        -e "s/@ARCH@/$arch/" -e "s/@DEPENDS@/$depends/" >"$root/DEBIAN/control"
+  dpkg-deb --root-owner-group -Zxz --build "$root" "dist/wortreg_${version}_$arch.deb" >/dev/null
+  echo "dist/wortreg_${version}_$arch.deb"
 }
 
 make_zip() {
@@ -90,5 +98,6 @@ make_zip() {
   echo "dist/$top-win32.zip"
 }
 
-make_deb
+make_deb amd64
+make_deb arm64
 make_zip

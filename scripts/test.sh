@@ -5,11 +5,20 @@
 #   sanitized  the same tests built with AddressSanitizer and UBSan
 #   threads    the unit tests and the program's end-to-end tests built with
 #              ThreadSanitizer
-#   fuzz       each fuzz target for WORTREG_FUZZ_SECONDS (default 60)
+#   portable   the program built with its portable paths instead of the
+#              SSE2 ones (WORTREG_PORTABLE): the unit tests, the end-to-end
+#              suite against it, and its indexes held against the SSE2
+#              build's (scripts/same_indexes.sh)
+#   fuzz       each fuzz target for WORTREG_FUZZ_SECONDS (default 60), then
+#              those that take the portable paths, built with them, for
+#              half as long
 #   windows    the Windows program built with mingw-w64 and tested under
 #              Wine (scripts/windows.sh says which target and why), and
 #              its indexes held against the Linux build's
-#   packages   the .deb and the Windows zip made and checked
+#   arm64      the Linux program built for 64-bit ARM and tested under
+#              qemu-aarch64 (scripts/arm64.sh), its indexes held against
+#              the x86-64 build's
+#   packages   the .debs (amd64, arm64) and the Windows zip made and checked
 # A failing stage stops the command and is named. The counts come from the
 # runners' own results (JUnit and GoogleTest XML in build/results/).
 set -euo pipefail
@@ -19,10 +28,14 @@ wortreg_need $WORTREG_BUILD_PACKAGES strace acl btrfs-progs e2fsprogs util-linux
 
 stage=setup
 trap 'rc=$?; [ "$rc" = 0 ] || echo "test.sh: FAILED in stage $stage (exit $rc)" >&2' EXIT
+timings=()
 begin() {
+  [ "$stage" = setup ] || timings+=("$stage $((SECONDS - stage_start)) s")
   stage=$1
+  stage_start=$SECONDS
   echo "=== stage $stage"
 }
+stage_start=$SECONDS
 
 results=$PWD/build/results
 mkdir -p build
@@ -84,9 +97,22 @@ ninja -C build-tsan
 # Without the two tests of gigabytes, which take minutes under it.
 run_ctest build-tsan threads -E 'LimitsTest\.(FourGibibytes|AWordOfAHundredMegabytes)'
 
+begin portable
+wortreg_configure build-portable -DWORTREG_PORTABLE=ON
+ninja -C build-portable wortreg wortreg-rules wortreg_unit_tests wortreg_with_faults
+wortreg_sharded "$results/portable_unit" build-portable/wortreg_unit_tests
+WORTREG_E2E_PROGRAM=$PWD/build-portable/wortreg WORTREG_E2E_RULES_PROGRAM=$PWD/build-portable/wortreg-rules \
+  WORTREG_E2E_FAULTY_PROGRAM=$PWD/build-portable/faulty/wortreg \
+  wortreg_sharded "$results/portable_e2e" build/wortreg_e2e_tests
+scripts/same_indexes.sh build-portable/wortreg | tee "$results/portable_indexes.log"
+portable="portable paths: $(tail -n 1 "$results/portable_indexes.log") to the SSE2 build"
+echo "$portable"
 
 begin fuzz
-scripts/fuzz.sh "${WORTREG_FUZZ_SECONDS:-60}" | tee "$results/fuzz.log"
+fuzz_seconds=${WORTREG_FUZZ_SECONDS:-60}
+{ scripts/fuzz.sh "$fuzz_seconds"
+  scripts/fuzz.sh $(( (fuzz_seconds + 1) / 2 )) portable | sed 's/^fuzz_/portable fuzz_/'
+} | tee "$results/fuzz.log"
 fuzzed=$(grep -c ': [0-9]* executions in .*, no failure$' "$results/fuzz.log" || true)
 
 begin windows
@@ -94,13 +120,20 @@ WORTREG_RESULTS=$results scripts/windows.sh | tee "$results/windows.log"
 windows_tested=$(grep -m 1 '^Windows target tested:' "$results/windows.log")
 differential=$(grep -m 1 '^differential:' "$results/windows.log")
 
+begin arm64
+WORTREG_RESULTS=$results scripts/arm64.sh | tee "$results/arm64.log"
+arm64=$(grep -m 1 '^arm64 (' "$results/arm64.log")
+
 begin packages
 scripts/check_packages.sh
 
-stage=summary
+begin summary
+echo "time per stage: $(IFS=,; echo "${timings[*]}" | sed 's/,/, /g')"
 read -r tests failed skipped < <(tally)
 echo "$windows_tested"
 echo "$differential"
+echo "$portable"
+echo "$arm64"
 echo "fuzz targets run without failure: $fuzzed"
 echo "total: $((tests - failed - skipped)) passed, $failed failed, $skipped skipped ($tests tests)"
 [ "$failed" = 0 ]

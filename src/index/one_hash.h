@@ -7,19 +7,15 @@
 #include <cstdint>
 #include <string_view>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "support/byte_block.h"
 
 namespace wortreg {
 
 struct OneHash {
   explicit OneHash(uint64_t) {}
   uint64_t operator()(std::string_view) const { return 42; }
-#ifdef __SSE2__
   template <size_t kBlocks>
-  uint64_t operator()(const __m128i (&)[kBlocks]) const { return 42; }
-#endif
+  uint64_t operator()(const ByteBlock (&)[kBlocks]) const { return 42; }
 };
 
 }  // namespace wortreg

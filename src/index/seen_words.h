@@ -3,7 +3,7 @@
 //
 // Words of up to 32 bytes, nearly all of them, are held zero-padded in
 // entries of 16 or 32 bytes (unique, since words hold no NUL byte) and
-// compared with vector compares, so that a lookup touches one cache line:
+// compared a block of 16 at a time, so that a lookup touches one cache line:
 //  - a small direct-mapped cache of recently met words, where most words of
 //    a text are found, since most are frequent ones;
 //  - behind it, an open-addressing table of all words of that size met.
@@ -20,30 +20,17 @@
 
 #include "index/byte_set.h"
 #include "index/keyed_hash.h"
+#include "support/byte_block.h"
 #include "support/large_allocator.h"
 #include "text/word_scanner.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace wortreg {
-
-#ifdef __SSE2__
-// The low and the high 8 bytes of a block (also on 32-bit x86, which has
-// no 64-bit move out of a vector register).
-inline uint64_t LowHalf(__m128i v) {
-  uint64_t half;
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(&half), v);
-  return half;
-}
-inline uint64_t HighHalf(__m128i v) { return LowHalf(_mm_unpackhi_epi64(v, v)); }
 
 // The keyed hash of a run over zero-padded keys (see keyed_hash.h).
 struct KeyedBlockHash {
   explicit KeyedBlockHash(uint64_t seed) : key(seed) {}
   template <size_t kBlocks>
-  uint64_t operator()(const __m128i (&part)[kBlocks]) const {
+  uint64_t operator()(const ByteBlock (&part)[kBlocks]) const {
     uint64_t h = FoldedProduct(key.a ^ kBlocks, key.b);
     for (size_t b = 0; b < kBlocks; ++b) {
       uint64_t lo = LowHalf(part[b]);
@@ -153,7 +140,7 @@ class PaddedWordSet {
 
   // A zero-padded word; all zero: an empty entry.
   struct Key {
-    __m128i part[kBlocks];
+    ByteBlock part[kBlocks];
   };
   struct KeyLess {
     bool operator()(const Key& a, const Key& b) const { return std::memcmp(&a, &b, sizeof(Key)) < 0; }
@@ -182,20 +169,11 @@ class PaddedWordSet {
   static Key PaddedKey(std::string_view word) {
     Key key;
     for (size_t b = 0; b < kBlocks; ++b) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word.data() + 16 * b));
-      __m128i keep = _mm_loadu_si128(
-          reinterpret_cast<const __m128i*>(kKeepBytes + 32 + 16 * b - word.size()));
-      key.part[b] = _mm_and_si128(bytes, keep);
+      key.part[b] = LoadBlock(word.data() + 16 * b) & LoadBlock(kKeepBytes + 32 + 16 * b - word.size());
     }
     return key;
   }
-  static bool Same(const Key& a, const Key& b) {
-    __m128i equal = _mm_cmpeq_epi8(a.part[0], b.part[0]);
-    for (size_t i = 1; i < kBlocks; ++i) {
-      equal = _mm_and_si128(equal, _mm_cmpeq_epi8(a.part[i], b.part[i]));
-    }
-    return _mm_movemask_epi8(equal) == 0xFFFF;
-  }
+  static bool Same(const Key& a, const Key& b) { return SameBlocks(a.part, b.part); }
   static bool Empty(const Key& a) { return Same(a, Key{}); }
 
   // The slot holding key, or the empty slot where it belongs, or nullptr
@@ -236,7 +214,6 @@ class PaddedWordSet {
   std::set<Key, KeyLess> overflow_;
   size_t count_ = 0;
 };
-#endif
 
 class SeenWords {
  public:
@@ -244,21 +221,15 @@ class SeenWords {
   // starts with room for `expected` words of up to 16 bytes: growing it
   // step by step touches twice the memory it ends with, and fresh memory
   // costs more than the words' lookups.
-  explicit SeenWords(uint64_t seed, [[maybe_unused]] size_t expected = 0)
-      :
-#ifdef __SSE2__
-        short_words_(seed, expected),
+  explicit SeenWords(uint64_t seed, size_t expected = 0)
+      : short_words_(seed, expected),
         medium_words_(seed ^ 0x5157A1F0C3D2E1B4ull),
-#endif
-        long_words_(seed ^ 0x2B992DDFA23249D6ull) {
-  }
+        long_words_(seed ^ 0x2B992DDFA23249D6ull) {}
 
   // Empties the set, keeping its memory.
   void Clear() {
-#ifdef __SSE2__
     short_words_.Clear();
     medium_words_.Clear();
-#endif
     long_words_.Clear();
   }
 
@@ -266,10 +237,8 @@ class SeenWords {
   // hold no NUL byte, and kWordReadable bytes from a word's start may be
   // read even when it is shorter (as the scanner hands words over).
   bool Insert(std::string_view word) {
-#ifdef __SSE2__
     if (word.size() <= short_words_.kMaxLength) return short_words_.Insert(word);
     if (word.size() <= medium_words_.kMaxLength) return medium_words_.Insert(word);
-#endif
     return long_words_.Insert(word);
   }
 
@@ -283,13 +252,7 @@ class SeenWords {
   // there.
   template <class OnNew>
   void InsertBatch(WordBatch words, OnNew&& on_new) {
-#ifdef __SSE2__
     WalkBatch<true>(words, on_new);
-#else
-    for (std::string_view word : words) {
-      if (Insert(word)) on_new(word);
-    }
-#endif
   }
 
   // Appends to `unknown` the words of the batch not in the set, in order.
@@ -297,17 +260,10 @@ class SeenWords {
   // found), so that it can tell which words of a later stretch of the text
   // are met there before they were met here.
   void Unknown(WordBatch words, std::vector<std::string_view>& unknown) {
-#ifdef __SSE2__
     WalkBatch<false>(words, [&](std::string_view word) { unknown.push_back(word); });
-#else
-    for (std::string_view word : words) {
-      if (!long_words_.Contains(word)) unknown.push_back(word);
-    }
-#endif
   }
 
  private:
-#ifdef __SSE2__
   // How many misses ahead a table slot is fetched: enough to cover a trip
   // to memory, few enough that the fetches do not queue.
   static constexpr size_t kAhead = 8;
@@ -361,7 +317,6 @@ class SeenWords {
   std::vector<Miss> misses_;  // Of the batch at hand.
   PaddedWordSet<1, 65536> short_words_;  // 1 MiB of cache.
   PaddedWordSet<2, 4096> medium_words_;  // 128 KiB of cache.
-#endif
   ByteSet long_words_;
 };
 

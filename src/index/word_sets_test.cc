@@ -75,13 +75,11 @@ TEST(WordSetsTest, AnswerAsAPlainSetWhenEveryKeyHasOneHash) {
   ExpectEachWordNewOnce(bytes, words);
   EXPECT_EQ(bytes.Count(), words.size());
   EXPECT_GT(bytes.OverflowCount(), words.size() / 2);
-#ifdef __SSE2__
   PaddedWordSet<1, 16, OneHash> padded(0);
   ExpectEachWordNewOnce(padded, words);
   EXPECT_GT(padded.OverflowCount(), words.size() / 2);
   PaddedWordSet<2, 16, OneHash> padded_long(0);
   ExpectEachWordNewOnce(padded_long, Words(3000, 30, 3));
-#endif
 }
 
 // A set emptied for use again answers as a new one: nothing stays behind
@@ -102,13 +100,11 @@ TEST(WordSetsTest, AClearedSetAnswersAsANewOne) {
   EXPECT_EQ(bytes.OverflowCount(), 0u);
   ExpectEachWordNewOnce(bytes, words);
   EXPECT_EQ(bytes.Count(), words.size());
-#ifdef __SSE2__
   PaddedWordSet<1, 16, OneHash> padded(0);
   ExpectEachWordNewOnce(padded, words);
   padded.Clear();
   EXPECT_EQ(padded.OverflowCount(), 0u);
   ExpectEachWordNewOnce(padded, words);
-#endif
 }
 
 // Asking a batch at a time gives the new words one at a time would, in the

@@ -16,9 +16,11 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -222,6 +224,41 @@ void InitProcess(const char* argv0) {
 
 bool StreamWasClosed(int fd) { return fd >= 0 && fd <= 2 && stream_closed[fd]; }
 
+bool ReachesThroughDescriptorLink(const std::string& name) {
+  constexpr long kProcMagic = 0x9FA0;  // PROC_SUPER_MAGIC
+  std::string rest = name;  // Still to walk.
+  std::string walked = name.starts_with('/') ? "" : ".";
+  for (int links = 0; !rest.empty();) {
+    size_t start = rest.find_first_not_of('/');
+    if (start == std::string::npos) break;
+    size_t end = std::min(rest.find('/', start), rest.size());
+    std::string part = rest.substr(start, end - start);
+    rest.erase(0, end);
+    std::string at = walked + "/" + part;
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) {
+      walked = at;
+      continue;
+    }
+    // A link of /proc in a directory named fd leads to what a descriptor
+    // holds: a descriptor link, whatever its text says.
+    struct statfs fs;
+    std::string directory = walked.empty() ? "/" : walked;
+    if (statfs(directory.c_str(), &fs) == 0 && fs.f_type == kProcMagic &&
+        directory.size() >= 3 && directory.ends_with("/fd")) {
+      return true;
+    }
+    if (++links > 40) return false;  // As the system gives up: ELOOP.
+    char target[4096];
+    ssize_t n = readlink(at.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) == sizeof target) return false;
+    rest = std::string(target, static_cast<size_t>(n)) + rest;
+    if (target[0] == '/') walked.clear();
+  }
+  return false;
+}
+
 int StandardStreamBehind(const std::string& name) {
   struct stat named;
   if (stat(name.c_str(), &named) != 0) return -1;
@@ -241,9 +278,10 @@ int StandardStreamBehind(const std::string& name) {
     close(static_cast<int>(fd));
     return -1;
   }
-  // ELOOP: a descriptor link. Without openat2 (before Linux 5.6) the name
-  // is taken as the stream, which is written where it stands.
-  return errno == ELOOP || errno == ENOSYS ? stream : -1;
+  // ELOOP: a descriptor link. Without openat2 (before Linux 5.6, and
+  // under qemu's user mode) the name's links are walked one by one.
+  if (errno == ENOSYS) return ReachesThroughDescriptorLink(name) ? stream : -1;
+  return errno == ELOOP ? stream : -1;
 }
 
 bool CommandLine(std::string*) { return false; }

@@ -42,6 +42,10 @@ std::string DirectoryOf(const std::string& name);
 // number; else -1. A stream that was closed when the program started is
 // still recognised (see StreamWasClosed).
 int StandardStreamBehind(const std::string& name);
+// Whether name leads through a descriptor link of /proc (/proc/N/fd/M),
+// its links walked one at a time: what openat2's RESOLVE_NO_MAGICLINKS
+// tells, where the system has no openat2.
+bool ReachesThroughDescriptorLink(const std::string& name);
 // Whether standard stream fd (0-2) was closed when the program started.
 bool StreamWasClosed(int fd);
 

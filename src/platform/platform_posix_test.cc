@@ -136,6 +136,38 @@ TEST(SaveFileTest, DevicesAreWrittenInPlace) {
   EXPECT_EQ(SaveFile("/dev/null", "a\r\n").failure, SaveFailure::kNone);
 }
 
+// What the walk of links tells where the system has no openat2: the
+// system's names of a descriptor, directly, through links and relative to
+// /proc, are descriptor links; the file a descriptor holds, named as
+// itself or through ordinary links, is not.
+TEST(DescriptorLinkTest, TheWalkOfLinksTellsADescriptorLinkFromTheFileBehindIt) {
+  TempDir dir;
+  WriteFile(dir / "file", "x");
+  ASSERT_EQ(symlink("file", (dir / "link").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/stdout", (dir / "to-stdout").c_str()), 0);
+  ASSERT_EQ(symlink("/proc/self", (dir / "self").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (dir / "loop").c_str()), 0);
+  ASSERT_EQ(mkdir((dir / "fd").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("../file", (dir / "fd/1").c_str()), 0);
+  struct Case {
+    std::string name;
+    bool through_link;
+  } cases[] = {
+      {"/dev/stdin", true},          {"/dev/fd/1", true},          {"/proc/self/fd/2", true},
+      {dir / "to-stdout", true},     {dir / "self/fd/0", true},    {"/proc/self/../self/fd/1", true},
+      {"/dev/null", false},          {dir / "file", false},        {dir / "link", false},
+      {dir / "fd/1", false},         {dir / "loop", false},        {dir / "none", false},
+      {"/proc/self/status", false},  {dir.path() + "//file", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReachesThroughDescriptorLink(c.name), c.through_link) << c.name;
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir("/proc/self"), 0);
+  EXPECT_TRUE(ReachesThroughDescriptorLink("fd/1"));
+  EXPECT_FALSE(ReachesThroughDescriptorLink("status"));
+  ASSERT_EQ(chdir(here), 0);
+}
+
 TEST(CollationLocaleTest, TakesTheFirstSetVariableWithoutCodeset) {
   struct Case {
     const char* lc_all;

@@ -1,27 +1,28 @@
 #include "text/word_scanner.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "support/byte_block.h"
 
 namespace wortreg {
 namespace {
 
-constexpr size_t kBlock = 16;
 // Whole 64-byte chunks are classified, so up to 63 bytes behind a buffer
 // are read; and a word's readable bytes may run past the buffer's end.
 static_assert(64 <= BufferedInput::kPadding && kWordReadable <= BufferedInput::kPadding);
+
+#ifdef WORTREG_SSE2
+constexpr size_t kBlock = 16;
 
 // Classifies the 16 bytes at p, lower-casing its letters in place: bit i of
 // *word, *letter and *end tells whether byte i is a word byte, a letter or
 // the end mark.
 void ClassifyBlock(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
-#ifdef __SSE2__
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   __m128i x = _mm_or_si128(v, _mm_set1_epi8(0x20));
   // Signed compares: bytes from 0x80 up are negative and so no letters.
@@ -33,24 +34,48 @@ void ClassifyBlock(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
   *word = static_cast<uint32_t>(_mm_movemask_epi8(is_word));
   *letter = static_cast<uint32_t>(_mm_movemask_epi8(is_letter));
   *end = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x1A))));
-#else
-  *word = *letter = *end = 0;
-  for (size_t k = 0; k < kBlock; ++k) {
-    unsigned char c = static_cast<unsigned char>(p[k]);
-    unsigned char lower = c | 0x20;
-    bool is_letter = lower >= 'a' && lower <= 'z';
-    if (is_letter) p[k] = static_cast<char>(lower);
-    *word |= static_cast<uint64_t>(is_letter || c == '\'') << k;
-    *letter |= static_cast<uint64_t>(is_letter) << k;
-    *end |= static_cast<uint64_t>(c == 0x1A) << k;
-  }
-#endif
 }
+#else
+constexpr size_t kBlock = 8;
+constexpr uint64_t kOnes = 0x0101010101010101ull;  // 1 in every byte.
+constexpr uint64_t kHigh = 0x8080808080808080ull;  // The top bit of every byte.
+constexpr uint64_t kLow7 = ~kHigh;
+
+// The top bit of each byte of v that equals c; each byte on its own, no
+// carry crosses from one byte to the next.
+inline uint64_t BytesEqual(uint64_t v, unsigned char c) {
+  uint64_t x = v ^ (kOnes * c);
+  return ~(((x & kLow7) + kLow7) | x) & kHigh;
+}
+
+// Bit i set where byte i has its top bit set (byte 0 the first in memory).
+inline uint64_t TopBits(uint64_t high) {
+  if constexpr (std::endian::native == std::endian::big) high = __builtin_bswap64(high);
+  return ((high >> 7) * 0x0102040810204080ull) >> 56;
+}
+
+// As the SSE2 form, 8 bytes at a time in a 64-bit register.
+void ClassifyBlock(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  // Below 0x80, with 0x20 set: 'a'..'z' are the letters. Adding to 7-bit
+  // values carries into the top bit only, never into the next byte.
+  uint64_t x = (v | (kOnes * 0x20)) & kLow7;
+  uint64_t at_least_a = x + kOnes * (0x80 - 'a');
+  uint64_t above_z = x + kOnes * (0x7F - 'z');
+  uint64_t is_letter = at_least_a & ~above_z & ~v & kHigh;
+  uint64_t lowered = v | (is_letter >> 2);  // 0x80 >> 2 is 0x20.
+  std::memcpy(p, &lowered, 8);
+  *letter = TopBits(is_letter);
+  *word = TopBits(is_letter | BytesEqual(v, '\''));
+  *end = TopBits(BytesEqual(v, 0x1A));
+}
+#endif
 
 // Classifies the 64 bytes at p as ClassifyBlock does, bit i for byte i.
 void ClassifyChunk(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
   *word = *letter = *end = 0;
-  for (size_t b = 0; b < 4; ++b) {
+  for (size_t b = 0; b < 64 / kBlock; ++b) {
     uint64_t w, l, e;
     ClassifyBlock(p + kBlock * b, &w, &l, &e);
     *word |= w << (kBlock * b);
@@ -80,7 +105,7 @@ inline void AppendPositions(uint64_t bits, uint32_t base, uint32_t* out, size_t*
   size_t at = *n;
   for (uint32_t j = 0; j < 8; ++j, bits >>= 8) {
     unsigned byte = static_cast<unsigned>(bits & 0xFF);
-#ifdef __SSE2__
+#ifdef WORTREG_SSE2
     const __m128i zero = _mm_setzero_si128();
     __m128i wide = _mm_unpacklo_epi8(
         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBytePositions.at[byte])), zero);

@@ -65,10 +65,25 @@ TEST(ScanWordsTest, YieldsWhatReadWordYields) {
   }
 }
 
+// Every byte value but the end mark between letters, at every place of a
+// block of 8 and 16: a byte that is no letter must end a word wherever it
+// stands, whatever its top bit.
+std::string EveryByteBetweenLetters() {
+  std::string text;
+  for (int shift = 0; shift < 16; ++shift) {
+    text += std::string(static_cast<size_t>(shift), ' ');
+    for (int byte = 0; byte < 256; ++byte) {
+      if (byte != 0x1A) text += std::string("aZ") + static_cast<char>(byte) + "Mz";
+    }
+  }
+  return text;
+}
+
 TEST(ScanWordsTest, EdgesOfTheInput) {
   testing::TempDir dir;
   const std::string kTexts[] = {"", "'", "a", "A'", "''a''", "x\x1A", "\x1A" "x",
-                                std::string(200, 'W'), "it's' 'tis '' ' b'"};
+                                std::string(200, 'W'), "it's' 'tis '' ' b'",
+                                EveryByteBetweenLetters()};
   for (const std::string& text : kTexts) {
     testing::WriteFile(dir / "text.txt", text);
     for (size_t size : {1, 2, 64, 65536}) {

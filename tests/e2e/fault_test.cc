@@ -20,7 +20,7 @@ class FaultTest : public E2eTest {
   // an earlier one.
   Outcome RunWithFaults(const std::string& faults, const std::string& index = "old.ndx") {
     return Run({"in.txt", index},
-               {.env = {"WORTREG_FAULTS=" + faults}, .binary = WORTREG_FAULTY_BINARY});
+               {.env = {"WORTREG_FAULTS=" + faults}, .binary = FaultyProgramPath()});
   }
 
   void ExpectOldIndexKept(const std::string& what) {

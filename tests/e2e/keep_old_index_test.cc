@@ -24,7 +24,7 @@ class KeepOldIndexTest : public E2eTest {
   // Runs `command` through /bin/sh in the working directory, with the
   // program as $W; its exit code, or 127 where the shell found no command.
   Outcome Shell(const std::string& command) {
-    return Run({"-c", "W=\"$0\"; " + command, WORTREG_BINARY}, {.binary = "/bin/sh"});
+    return Run({"-c", "W=\"$0\"; " + command, ProgramPath()}, {.binary = "/bin/sh"});
   }
 
   // The entries of a directory under the working one whose names say a

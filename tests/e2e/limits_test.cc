@@ -21,6 +21,7 @@ class LimitsTest : public E2eTest {
 
 TEST_F(LimitsTest, ExhaustedMemoryInEitherPhaseIsReported) {
   SKIP_ON_WINDOWS();
+  if (Emulated()) GTEST_SKIP() << "the emulator itself needs more address space than the limit";
 #ifdef WORTREG_SANITIZED
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif

@@ -45,8 +45,8 @@ void AddWineEnvironment(std::vector<std::string>& env) {
   if (chdir(inv.cwd.c_str()) != 0) _exit(127);
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
   std::string program = !inv.binary.empty() ? inv.binary
-                        : inv.workbench       ? WORTREG_RULES_BINARY
-                                              : WORTREG_BINARY;
+                        : inv.workbench       ? RulesProgramPath()
+                                              : ProgramPath();
   std::vector<std::string> args;
   if (inv.binary.empty() && OnWindows()) {
     AddWineEnvironment(env);
@@ -187,6 +187,19 @@ bool WorkbenchAvailable() {
 }
 
 bool OnWindows() { return getenv("WORTREG_E2E_WINDOWS_EXE") != nullptr; }
+
+namespace {
+std::string FromEnvironment(const char* name, const char* built) {
+  const char* value = getenv(name);
+  return value != nullptr && *value != '\0' ? value : built;
+}
+}  // namespace
+
+std::string ProgramPath() { return FromEnvironment("WORTREG_E2E_PROGRAM", WORTREG_BINARY); }
+std::string RulesProgramPath() { return FromEnvironment("WORTREG_E2E_RULES_PROGRAM", WORTREG_RULES_BINARY); }
+std::string FaultyProgramPath() { return FromEnvironment("WORTREG_E2E_FAULTY_PROGRAM", WORTREG_FAULTY_BINARY); }
+
+bool Emulated() { return getenv("WORTREG_E2E_EMULATED") != nullptr; }
 
 std::string ModuleName() { return OnWindows() ? "wortreg.exe" : "wortreg"; }
 

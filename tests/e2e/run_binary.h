@@ -42,6 +42,16 @@ Outcome RunWortreg(const Invocation& invocation);
 // Whether the suite runs against the Windows program under Wine: the path
 // of wortreg.exe is then in WORTREG_E2E_WINDOWS_EXE.
 bool OnWindows();
+// The Linux programs under test: those of this build, or another build's
+// where WORTREG_E2E_PROGRAM, WORTREG_E2E_RULES_PROGRAM and
+// WORTREG_E2E_FAULTY_PROGRAM name them (for another processor: scripts
+// that start them under its emulator).
+std::string ProgramPath();
+std::string RulesProgramPath();
+std::string FaultyProgramPath();  // wortreg with faults injected on demand.
+// Whether WORTREG_E2E_EMULATED says the programs run under an emulator,
+// which needs more address space of its own than a test's small limit.
+bool Emulated();
 // Whether wortreg-rules can be run: natively always, under Wine when
 // WORTREG_E2E_WINDOWS_RULES_EXE names it.
 bool WorkbenchAvailable();

@@ -157,7 +157,7 @@ TEST_F(RunTest, TheLineAfterAStartupReportTakesNoMoreOfAFileThanItsLine) {
   SKIP_ON_WINDOWS();
   Write("answers.txt", "\rXYZ");
   Outcome outcome = Run({"-c", "{ \"$0\" >/dev/null; head -c 3 >rest.txt; } <answers.txt",
-                         WORTREG_BINARY},
+                         ProgramPath()},
                         {.binary = "/bin/sh"});
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(Read("rest.txt"), "XYZ");
@@ -180,7 +180,7 @@ TEST_F(RunTest, AStreamAtAPlaceIsReadFromThereToItsEnd) {
   Write("text.txt", header + "\n" + rest);
   Write("rest.txt", rest);
   Outcome outcome = Run({"-c", "{ head -n 1 >/dev/null; \"$0\" /dev/stdin at.ndx; cat; } <text.txt",
-                         WORTREG_BINARY},
+                         ProgramPath()},
                         {.timeout_seconds = 60, .binary = "/bin/sh"});
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.out.size(), 0u) << "bytes left behind the place the program stopped at";

@@ -29,7 +29,7 @@ class SaveRulesTest : public E2eTest {
   // Runs `command` through /bin/sh in the working directory, with the
   // program as $W.
   Outcome Shell(const std::string& command) {
-    return Run({"-c", "W=\"$0\"; " + command, WORTREG_BINARY}, {.binary = "/bin/sh"});
+    return Run({"-c", "W=\"$0\"; " + command, ProgramPath()}, {.binary = "/bin/sh"});
   }
 
   // Whether this process may run others as "nobody".
@@ -102,7 +102,7 @@ TEST_F(SaveRulesTest, AFileTheUserMayNotWriteIsNeitherReplacedNorTakenOver) {
   ASSERT_EQ(chown(Path("d/own.ndx").c_str(), 65534, 65534), 0);
   chmod(Path("d/own.ndx").c_str(), 0444);
   for (const char* name : {"d/root.ndx", "d/own.ndx"}) {
-    Outcome outcome = AsNobody({WORTREG_BINARY, "in.txt", name});
+    Outcome outcome = AsNobody({ProgramPath(), "in.txt", name});
     EXPECT_EQ(outcome.exit_code, 1) << name;
     EXPECT_EQ(MaskPosition(outcome.out), CreateFailure(name)) << name;
   }
@@ -120,7 +120,7 @@ TEST_F(SaveRulesTest, AWritableFileInAClosedDirectoryIsWrittenInPlace) {
   Write("d/open.ndx", std::string(5000, 'o'));
   chmod(Path("d/open.ndx").c_str(), 0666);
   ino_t before = InodeOf("d/open.ndx");
-  Outcome outcome = AsNobody({WORTREG_BINARY, "in.txt", "d/open.ndx"});
+  Outcome outcome = AsNobody({ProgramPath(), "in.txt", "d/open.ndx"});
   EXPECT_EQ(outcome.exit_code, 0) << outcome.out;
   EXPECT_EQ(Read("d/open.ndx"), "alpha\r\nbeta\r\n");
   EXPECT_EQ(InodeOf("d/open.ndx"), before);
@@ -221,9 +221,10 @@ TEST_F(SaveRulesTest, AKillAtAnySystemCallLosesNoIndex) {
 #ifdef WORTREG_SANITIZED
   GTEST_SKIP() << "the sanitizers' own system calls would be counted";
 #endif
+  if (Emulated()) GTEST_SKIP() << "strace would see the emulator's system calls";
   const std::string old_index = "old index\r\n", new_index = "alpha\r\nbeta\r\n";
   Write("old.ndx", old_index);
-  if (Run({"-f", "-qq", "-o", Path("trace.txt"), WORTREG_BINARY, "in.txt", "old.ndx"},
+  if (Run({"-f", "-qq", "-o", Path("trace.txt"), ProgramPath(), "in.txt", "old.ndx"},
           {.binary = strace}).exit_code != 0) {
     GTEST_SKIP() << "strace cannot trace here";
   }
@@ -241,7 +242,7 @@ TEST_F(SaveRulesTest, AKillAtAnySystemCallLosesNoIndex) {
     for (int k = 1; k <= count; ++k, ++runs) {
       Write("old.ndx", old_index);
       std::string inject = "inject=" + call + ":signal=KILL:when=" + std::to_string(k);
-      Run({"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e", inject, WORTREG_BINARY,
+      Run({"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e", inject, ProgramPath(),
            "in.txt", "old.ndx"},
           {.binary = strace});
       std::string index = Read("old.ndx");
@@ -269,7 +270,7 @@ TEST_F(SaveRulesTest, AKillAtAnySystemCallLosesNoIndex) {
   for (const char* signal : {"USR1", "ALRM", "TERM", "INT", "HUP"}) {
     Write("old.ndx", old_index);
     Outcome outcome = Run({"-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
-                           std::string("inject=rename:signal=") + signal, WORTREG_BINARY, "in.txt",
+                           std::string("inject=rename:signal=") + signal, ProgramPath(), "in.txt",
                            "old.ndx"},
                           {.binary = strace});
     EXPECT_EQ(Read("old.ndx"), new_index) << signal;
@@ -283,7 +284,7 @@ TEST_F(SaveRulesTest, AKillAtAnySystemCallLosesNoIndex) {
   for (const char* signal : {"TERM", "INT"}) {
     Write("old.ndx", old_index);
     Outcome outcome = Run({"-f", "-qq", "-o", "/dev/null", "-e", "trace=write,ftruncate", "-e",
-                           std::string("inject=write,ftruncate:signal=") + signal, WORTREG_BINARY,
+                           std::string("inject=write,ftruncate:signal=") + signal, ProgramPath(),
                            "in.txt", "old.ndx"},
                           {.binary = strace});
     EXPECT_EQ(Read("other.ndx"), new_index) << signal;

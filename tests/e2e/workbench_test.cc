@@ -266,6 +266,7 @@ TEST_F(WorkbenchTest, AKilledBuildLosesNoEntryOfTheDirectory) {
 #ifdef WORTREG_SANITIZED
   GTEST_SKIP() << "the sanitizers' own system calls would be counted";
 #endif
+  if (Emulated()) GTEST_SKIP() << "strace would see the emulator's system calls";
   Write("new.table", "0\tly\t-\t?\n");
   auto reset = [&] {
     std::filesystem::remove_all(Path("rules"));
@@ -280,7 +281,7 @@ TEST_F(WorkbenchTest, AKilledBuildLosesNoEntryOfTheDirectory) {
   auto build_traced = [&](const std::string& inject) {
     Invocation invocation;
     invocation.binary = strace;
-    return Run({"-f", "-qq", "-o", "/dev/null", "-e", "inject=" + inject, WORTREG_RULES_BINARY,
+    return Run({"-f", "-qq", "-o", "/dev/null", "-e", "inject=" + inject, RulesProgramPath(),
                 "build", "new.table"},
                invocation);
   };

@@ -1,0 +1,23 @@
+# Sourced by the benchmarks: bench_inputs DATA GEN_TEXT makes their inputs
+# once in DATA: real English (the King James Bible and the WordNet 3 data
+# files) at about 50, 100 and 200 MB (a50.txt, a100.txt, a200.txt), a
+# synthetic Zipf text of 500 MB (b500.txt), and norules/, a directory whose
+# rule set is empty.
+bench_inputs() {
+  local data=$1 gen_text=$2
+  mkdir -p "$data/norules/rules"
+  : >"$data/norules/rules/end.txt"; : >"$data/norules/rules/replace.txt"; : >"$data/norules/rules/ignore.txt"
+  if [ ! -f "$data/a200.txt" ]; then
+    echo "Preparing inputs in $data ..." >&2
+    bible -f 'Gen1:1-Rev22:21' >"$data/kjv.txt"
+    cat "$data/kjv.txt" /usr/share/wordnet/data.adj /usr/share/wordnet/data.adv \
+        /usr/share/wordnet/data.noun /usr/share/wordnet/data.verb >"$data/one.txt"
+    cat "$data/one.txt" "$data/one.txt" >"$data/a50.txt"
+    cat "$data/a50.txt" "$data/a50.txt" >"$data/a100.txt"
+    cat "$data/a100.txt" "$data/a100.txt" >"$data/a200.txt"
+  fi
+  if [ ! -f "$data/b500.txt" ]; then
+    "$gen_text" 500000000 1200000 1 >"$data/b500.txt.tmp"
+    mv "$data/b500.txt.tmp" "$data/b500.txt"
+  fi
+}
