@@ -118,6 +118,7 @@ fuzzed=$(grep -c ': [0-9]* executions in .*, no failure$' "$results/fuzz.log" ||
 begin windows
 WORTREG_RESULTS=$results scripts/windows.sh | tee "$results/windows.log"
 windows_tested=$(grep -m 1 '^Windows target tested:' "$results/windows.log")
+windows_paths=$(grep -m 1 '^Windows paths tested:' "$results/windows.log")
 differential=$(grep -m 1 '^differential:' "$results/windows.log")
 
 begin arm64
@@ -131,6 +132,7 @@ begin summary
 echo "time per stage: $(IFS=,; echo "${timings[*]}" | sed 's/,/, /g')"
 read -r tests failed skipped < <(tally)
 echo "$windows_tested"
+echo "$windows_paths"
 echo "$differential"
 echo "$portable"
 echo "$arm64"
