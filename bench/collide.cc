@@ -51,13 +51,8 @@ int main(int argc, char** argv) {
   std::vector<size_t> sizes = {80000, 320000, 1000000};
   if (argc > 1) sizes.clear();
   for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
-#ifdef __SSE2__
   using Keyed = wortreg::PaddedWordSet<1, 16384>;
   using Colliding = wortreg::PaddedWordSet<1, 16384, wortreg::OneHash>;
-#else
-  using Keyed = wortreg::ByteSet;
-  using Colliding = wortreg::BasicByteSet<wortreg::OneHash>;
-#endif
   std::printf("| distinct words | keyed hash, ns/word | all one hash, ns/word | ratio |\n");
   std::printf("|---|---|---|---|\n");
   for (size_t n : sizes) {
