@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Linux program for 64-bit ARM (cmake/aarch64-linux-gnu.cmake) in
-# build-arm64/ and tests it under qemu-aarch64, called directly: the unit
+# build-arm64/, as its package is built, and tests it under qemu-aarch64, called directly: the unit
 # tests built for ARM, the end-to-end suite of the x86-64 build run against
 # the ARM programs (without its two cases of gigabytes, which take minutes
 # under the emulator, and the case of a small address-space limit, which the
@@ -16,10 +16,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
-wortreg_need $WORTREG_BUILD_PACKAGES g++-aarch64-linux-gnu libicu-dev:arm64 libgtest-dev:arm64 qemu-user
+wortreg_need $WORTREG_BUILD_PACKAGES dpkg-dev g++-aarch64-linux-gnu libicu-dev:arm64 libgtest-dev:arm64 qemu-user
 emulator=$(command -v qemu-aarch64)
 
-wortreg_configure build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DWORTREG_WERROR=ON
+# Built as the arm64 package is (scripts/package.sh takes its programs from
+# here): the programs tested are the programs shipped.
+wortreg_configure_release build-arm64 arm64 -DWORTREG_WERROR=ON
 ninja -C build-arm64 wortreg wortreg-rules wortreg_unit_tests wortreg_with_faults
 [ "${1:-}" = --build ] && exit 0
 

@@ -42,6 +42,20 @@ wortreg_configure() {
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
+# wortreg_configure_release DIR ARCH [CMAKE OPTION...]: configures DIR once
+# as the packages are built: Release, with Debian's hardening flags for the
+# Debian architecture ARCH (amd64, or arm64 cross-built), installing to /usr.
+wortreg_configure_release() {
+  local dir=$1 arch=$2 toolchain=()
+  shift 2
+  [ -f "$dir/build.ninja" ] && return 0
+  [ "$arch" = arm64 ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake)
+  flags() { dpkg-architecture -a"$arch" -c dpkg-buildflags --get "$1" 2>/dev/null; }
+  CXXFLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" LDFLAGS="$(flags LDFLAGS)" \
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    "${toolchain[@]}" "$@" >/dev/null
+}
+
 # wortreg_version: the program's version, kept in CMakeLists.txt alone.
 wortreg_version() {
   sed -n 's/^project(wortreg VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt

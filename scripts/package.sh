@@ -5,7 +5,8 @@
 #                                 /usr/share/wortreg/rules, README and
 #                                 copyright under /usr/share/doc/wortreg
 #   wortreg_<version>_arm64.deb   the same for 64-bit ARM, cross-built
-#                                 (cmake/aarch64-linux-gnu.cmake)
+#                                 (cmake/aarch64-linux-gnu.cmake) in
+#                                 build-arm64/, which scripts/arm64.sh tests
 #   wortreg-<version>-win32.zip   wortreg-<version>\ with wortreg.exe and
 #                                 wortreg-rules.exe (i686), wortreg.bat,
 #                                 rules\, the English table and README.txt
@@ -22,18 +23,18 @@ version=$(wortreg_version)
 export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 mkdir -p dist
 
-# build_linux ARCH: the Linux program for a Debian architecture (amd64,
-# arm64) in build-pkg-ARCH/, built with Debian's hardening flags.
+# build_linux ARCH: the Linux program for a Debian architecture; prints its
+# build directory. The arm64 one is the build scripts/arm64.sh tests.
 build_linux() {
-  local arch=$1 dir=build-pkg-$1 toolchain=()
-  [ "$arch" = arm64 ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake)
-  flags() { dpkg-architecture -a"$arch" -c dpkg-buildflags --get "$1" 2>/dev/null; }
-  if [ ! -f $dir/build.ninja ]; then
-    CXXFLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" LDFLAGS="$(flags LDFLAGS)" \
-      cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=Release -DWORTREG_TESTS=OFF \
-      -DCMAKE_INSTALL_PREFIX=/usr "${toolchain[@]}" >/dev/null
+  local dir=build-pkg-$1
+  if [ "$1" = arm64 ]; then
+    dir=build-arm64
+    wortreg_configure_release $dir arm64 -DWORTREG_WERROR=ON
+  else
+    wortreg_configure_release $dir "$1" -DWORTREG_TESTS=OFF
   fi
   ninja -C $dir wortreg wortreg-rules >/dev/null
+  echo $dir
 }
 
 # shlib_depends ARCH PROGRAM: the package's dependencies, as dpkg-shlibdeps
@@ -57,10 +58,10 @@ fill() {
 
 # make_deb ARCH
 make_deb() {
-  local arch=$1 root=build-pkg-$1/deb-root doc depends
-  build_linux "$arch"
+  local arch=$1 root=build-pkg-$1/deb-root doc depends dir
+  dir=$(build_linux "$arch")
   rm -rf "$root"
-  DESTDIR=$PWD/$root cmake --install build-pkg-$arch --strip >/dev/null
+  DESTDIR=$PWD/$root cmake --install $dir --strip >/dev/null
   doc=$root/usr/share/doc/wortreg
   mkdir -p "$doc" "$root/DEBIAN"
   cp README.md "$doc/README.md"

@@ -101,7 +101,7 @@ std::string BaseName(const std::string& path) {
 // Whether `base` names a directory that a replacement of `target` makes
 // beside it: "." + its name + ".neu-" and more.
 bool IsMadeBeside(std::string_view base, const std::string& target) {
-  std::string prefix = "." + BaseName(target) + ".neu-";
+  std::string prefix = std::string(".") + BaseName(target) + ".neu-";
   return base.size() > prefix.size() && base.starts_with(prefix);
 }
 
