@@ -3,8 +3,10 @@
 # build-arm64/, as its package is built, and tests it under qemu-aarch64, called directly: the unit
 # tests built for ARM, the end-to-end suite of the x86-64 build run against
 # the ARM programs (without its two cases of gigabytes, which take minutes
-# under the emulator, and the case of a small address-space limit, which the
-# emulator itself needs more than), and the indexes of the texts of
+# under the emulator, the case of a small address-space limit, which the
+# emulator itself needs more than, and the proof of the shipped rule set,
+# which the packages stage makes with the installed ARM wortreg-rules), and
+# the indexes of the texts of
 # scripts/same_indexes.sh held against the x86-64 build's. ARM processors
 # have no SSE2: the program runs its portable paths there.
 #
@@ -43,7 +45,7 @@ ninja -C build wortreg_e2e_tests
 WORTREG_E2E_EMULATED=1 WORTREG_E2E_PROGRAM=$emulated/wortreg \
   WORTREG_E2E_RULES_PROGRAM=$emulated/wortreg-rules WORTREG_E2E_FAULTY_PROGRAM=$emulated/faulty-wortreg \
   wortreg_sharded "$results/arm64_e2e" build/wortreg_e2e_tests \
-  --gtest_filter='-LimitsTest.FourGibibytesThroughAFifoInFlatMemory:LimitsTest.AWordOfAHundredMegabytes'
+  --gtest_filter='-LimitsTest.FourGibibytesThroughAFifoInFlatMemory:LimitsTest.AWordOfAHundredMegabytes:WorkbenchTest.CheckProvesTheShippedSetEndlessFree'
 
 scripts/same_indexes.sh build-arm64/wortreg "$emulator" | tee "$results/arm64_indexes.log"
 same=$(tail -n 1 "$results/arm64_indexes.log")

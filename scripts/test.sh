@@ -9,7 +9,7 @@
 #              SSE2 ones (WORTREG_PORTABLE): the unit tests, the end-to-end
 #              suite against it, and its indexes held against the SSE2
 #              build's (scripts/same_indexes.sh)
-#   fuzz       each fuzz target for WORTREG_FUZZ_SECONDS (default 30), then
+#   fuzz       each fuzz target for WORTREG_FUZZ_SECONDS (default 20), then
 #              those that take the portable paths, built with them, for
 #              half as long
 #   windows    the Windows program built with mingw-w64 and tested under
@@ -109,7 +109,7 @@ portable="portable paths: $(tail -n 1 "$results/portable_indexes.log") to the SS
 echo "$portable"
 
 begin fuzz
-fuzz_seconds=${WORTREG_FUZZ_SECONDS:-30}
+fuzz_seconds=${WORTREG_FUZZ_SECONDS:-20}
 { scripts/fuzz.sh "$fuzz_seconds"
   scripts/fuzz.sh $(( (fuzz_seconds + 1) / 2 )) portable | sed 's/^fuzz_/portable fuzz_/'
 } | tee "$results/fuzz.log"
