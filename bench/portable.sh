@@ -15,12 +15,9 @@ wortreg_need $WORTREG_BUILD_PACKAGES bible-kjv wordnet-base time bc
 export LC_ALL=C
 
 for build in build-release build-release-portable; do
-  if [ ! -f $build/build.ninja ]; then
-    portable=OFF
-    [ $build = build-release-portable ] && portable=ON
-    cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWORTREG_TESTS=OFF \
-      -DWORTREG_PORTABLE=$portable >/dev/null
-  fi
+  portable=OFF
+  [ $build = build-release-portable ] && portable=ON
+  wortreg_configure $build -DCMAKE_BUILD_TYPE=Release -DWORTREG_TESTS=OFF -DWORTREG_PORTABLE=$portable
   ninja -C $build wortreg gen_text >/dev/null
 done
 data=$root/build-release/bench-data

@@ -21,9 +21,7 @@ wortreg_need $WORTREG_BUILD_PACKAGES bible-kjv wordnet-base time bc
 
 export LC_ALL=C
 build=build-release
-if [ ! -f $build/build.ninja ]; then
-  cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWORTREG_TESTS=OFF >/dev/null
-fi
+wortreg_configure $build -DCMAKE_BUILD_TYPE=Release -DWORTREG_TESTS=OFF
 ninja -C $build wortreg gen_text bench_collide >/dev/null
 wortreg=$root/$build/wortreg
 data=$root/$build/bench-data

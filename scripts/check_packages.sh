@@ -122,6 +122,7 @@ check_bat() {
   { read -r target; read -r loader; read -r reason; } < <(scripts/windows.sh --probe | tail -n 3)
   wine_prefix=$PWD/build-win/wine
   if [ "$target" = x86_64 ]; then
+    scripts/windows.sh --build x86_64 >/dev/null
     cp build-win64/wortreg.exe "$dir/wortreg.exe"
     wine_prefix=$PWD/build-win64/wine
     echo "wortreg.bat runs beside the x86-64 build: $reason"

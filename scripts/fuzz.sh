@@ -19,11 +19,8 @@ if [ "${2:-}" = portable ]; then
   dir=build-fuzz-portable
   names="word_reader run"
 fi
-if [ ! -f $dir/build.ninja ]; then
-  CC=clang CXX=clang++ cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DWORTREG_FUZZ=ON -DWORTREG_SANITIZE=ON -DWORTREG_TESTS=OFF \
-    -DWORTREG_PORTABLE=$([ $dir = build-fuzz ] && echo OFF || echo ON) >/dev/null
-fi
+CC=clang CXX=clang++ wortreg_configure $dir -DWORTREG_FUZZ=ON -DWORTREG_SANITIZE=ON \
+  -DWORTREG_TESTS=OFF -DWORTREG_PORTABLE=$([ $dir = build-fuzz ] && echo OFF || echo ON)
 ninja -C $dir $(printf 'fuzz_%s ' $names) >/dev/null
 for name in $names; do
   mkdir -p "$dir/corpus/$name"

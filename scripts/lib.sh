@@ -33,27 +33,44 @@ wortreg_need() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >&2
 }
 
-# wortreg_configure DIR [CMAKE OPTION...]: configures DIR once with Ninja;
-# later calls leave it as it is.
+# wortreg_configured DIR SETTINGS: whether DIR was configured with exactly
+# SETTINGS. A directory configured otherwise loses its cache, so that an
+# option left out is not kept from before; its objects stay, and Ninja
+# rebuilds what the new settings change.
+wortreg_configured() {
+  local dir=$1 settings=$2
+  [ -f "$dir/build.ninja" ] && [ "$(cat "$dir/wortreg-settings" 2>/dev/null)" = "settings: $settings" ] &&
+    return 0
+  rm -f "$dir/CMakeCache.txt" "$dir/wortreg-settings"
+  return 1
+}
+
+# wortreg_configure DIR [CMAKE OPTION...]: configures DIR with Ninja, again
+# only when the options differ from the last time.
 wortreg_configure() {
   local dir=$1
   shift
-  [ -f "$dir/build.ninja" ] && return 0
+  wortreg_configured "$dir" "$*" && return 0
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  printf 'settings: %s\n' "$*" >"$dir/wortreg-settings"
 }
 
-# wortreg_configure_release DIR ARCH [CMAKE OPTION...]: configures DIR once
-# as the packages are built: Release, with Debian's hardening flags for the
-# Debian architecture ARCH (amd64, or arm64 cross-built), installing to /usr.
+# wortreg_configure_release DIR ARCH [CMAKE OPTION...]: configures DIR as
+# the packages are built: Release, with Debian's hardening flags for the
+# Debian architecture ARCH (amd64, or arm64 cross-built), installing to /usr;
+# again only when the options or the flags differ from the last time.
 wortreg_configure_release() {
-  local dir=$1 arch=$2 toolchain=()
+  local dir=$1 arch=$2 toolchain=() cxxflags ldflags
   shift 2
-  [ -f "$dir/build.ninja" ] && return 0
-  [ "$arch" = arm64 ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake)
   flags() { dpkg-architecture -a"$arch" -c dpkg-buildflags --get "$1" 2>/dev/null; }
-  CXXFLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" LDFLAGS="$(flags LDFLAGS)" \
+  cxxflags="$(flags CPPFLAGS) $(flags CXXFLAGS)"
+  ldflags=$(flags LDFLAGS)
+  wortreg_configured "$dir" "$arch $* $cxxflags $ldflags" && return 0
+  [ "$arch" = arm64 ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake)
+  CXXFLAGS=$cxxflags LDFLAGS=$ldflags \
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     "${toolchain[@]}" "$@" >/dev/null
+  printf 'settings: %s\n' "$arch $* $cxxflags $ldflags" >"$dir/wortreg-settings"
 }
 
 # wortreg_version: the program's version, kept in CMakeLists.txt alone.

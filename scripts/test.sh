@@ -19,16 +19,32 @@
 #              qemu-aarch64 (scripts/arm64.sh), its indexes held against
 #              the x86-64 build's
 #   packages   the .debs (amd64, arm64) and the Windows zip made and checked
+#
+#   scripts/test.sh              every stage, in this order
+#   scripts/test.sh STAGE...     the named stages only, in the order above
+#
 # A failing stage stops the command and is named. The counts come from the
 # runners' own results (JUnit and GoogleTest XML in build/results/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
+
+all_stages="native sanitized threads portable fuzz windows arm64 packages"
+for s in "$@"; do
+  case " $all_stages " in
+    *" $s "*) ;;
+    *) echo "test.sh: no stage \"$s\"; the stages are: $all_stages" >&2; exit 64 ;;
+  esac
+done
+chosen=" ${*:-$all_stages} "
+wanted() { [[ $chosen == *" $1 "* ]]; }
+
 wortreg_need $WORTREG_BUILD_PACKAGES strace acl btrfs-progs e2fsprogs util-linux
 
 stage=setup
 trap 'rc=$?; [ "$rc" = 0 ] || echo "test.sh: FAILED in stage $stage (exit $rc)" >&2' EXIT
 timings=()
+summary=()
 begin() {
   [ "$stage" = setup ] || timings+=("$stage $((SECONDS - stage_start)) s")
   stage=$1
@@ -72,70 +88,82 @@ run_ctest() {  # run_ctest DIR NAME [CTEST OPTION...]
   (cd "$dir" && ctest --output-on-failure -j"$(nproc)" --output-junit "$results/$name.xml" "$@")
 }
 
-begin native
-wortreg_configure build
-ninja -C build
-run_ctest build native
-# The English gold standard is made again from Debian's data, byte for byte.
-wortreg_need wordnet-base wamerican python3
-/usr/bin/python3 tools/english_groups.py build/english.groups
-cmp tables/english.groups build/english.groups
-echo "gold standard: tables/english.groups made again from wordnet-base and wamerican, byte-identical"
-for locale in de_DE.UTF-8 sv_SE.UTF-8 tr_TR.UTF-8; do
-  LC_ALL=$locale LANG=$locale build/wortreg_unit_tests --gtest_brief=1 \
-    --gtest_output="xml:$results/native_unit_$locale.xml"
+# Each stage builds what it needs, so any of them can run alone.
+stage_native() {
+  wortreg_configure build
+  ninja -C build
+  run_ctest build native
+  # The English gold standard is made again from Debian's data, byte for byte.
+  wortreg_need wordnet-base wamerican python3
+  /usr/bin/python3 tools/english_groups.py build/english.groups
+  cmp tables/english.groups build/english.groups
+  echo "gold standard: tables/english.groups made again from wordnet-base and wamerican, byte-identical"
+  for locale in de_DE.UTF-8 sv_SE.UTF-8 tr_TR.UTF-8; do
+    LC_ALL=$locale LANG=$locale build/wortreg_unit_tests --gtest_brief=1 \
+      --gtest_output="xml:$results/native_unit_$locale.xml"
+  done
+}
+
+stage_sanitized() {
+  wortreg_configure build-asan -DWORTREG_SANITIZE=ON
+  ninja -C build-asan
+  run_ctest build-asan sanitized
+}
+
+stage_threads() {
+  wortreg_configure build-tsan -DWORTREG_TSAN=ON
+  ninja -C build-tsan
+  # Without the two tests of gigabytes, which take minutes under it.
+  run_ctest build-tsan threads -E 'LimitsTest\.(FourGibibytes|AWordOfAHundredMegabytes)'
+}
+
+stage_portable() {
+  wortreg_configure build
+  ninja -C build wortreg_e2e_tests
+  wortreg_configure build-portable -DWORTREG_PORTABLE=ON
+  ninja -C build-portable wortreg wortreg-rules wortreg_unit_tests wortreg_with_faults
+  wortreg_sharded "$results/portable_unit" build-portable/wortreg_unit_tests
+  WORTREG_E2E_PROGRAM=$PWD/build-portable/wortreg WORTREG_E2E_RULES_PROGRAM=$PWD/build-portable/wortreg-rules \
+    WORTREG_E2E_FAULTY_PROGRAM=$PWD/build-portable/faulty/wortreg \
+    wortreg_sharded "$results/portable_e2e" build/wortreg_e2e_tests
+  scripts/same_indexes.sh build-portable/wortreg | tee "$results/portable_indexes.log"
+  summary+=("portable paths: $(tail -n 1 "$results/portable_indexes.log") to the SSE2 build")
+}
+
+stage_fuzz() {
+  local seconds=${WORTREG_FUZZ_SECONDS:-20}
+  { scripts/fuzz.sh "$seconds"
+    scripts/fuzz.sh $(( (seconds + 1) / 2 )) portable | sed 's/^fuzz_/portable fuzz_/'
+  } | tee "$results/fuzz.log"
+  summary+=("fuzz targets run without failure: $(grep -c ': [0-9]* executions in .*, no failure$' "$results/fuzz.log" || true)")
+}
+
+stage_windows() {
+  WORTREG_RESULTS=$results scripts/windows.sh | tee "$results/windows.log"
+  summary+=("$(grep -m 1 '^Windows target tested:' "$results/windows.log")")
+  summary+=("$(grep -m 1 '^Windows paths tested:' "$results/windows.log")")
+  summary+=("$(grep -m 1 '^differential:' "$results/windows.log")")
+}
+
+stage_arm64() {
+  WORTREG_RESULTS=$results scripts/arm64.sh | tee "$results/arm64.log"
+  summary+=("$(grep -m 1 '^arm64 (' "$results/arm64.log")")
+}
+
+stage_packages() {
+  scripts/check_packages.sh
+}
+
+for s in $all_stages; do
+  wanted "$s" || continue
+  begin "$s"
+  "stage_$s"
 done
 
-begin sanitized
-wortreg_configure build-asan -DWORTREG_SANITIZE=ON
-ninja -C build-asan
-run_ctest build-asan sanitized
-
-begin threads
-wortreg_configure build-tsan -DWORTREG_TSAN=ON
-ninja -C build-tsan
-# Without the two tests of gigabytes, which take minutes under it.
-run_ctest build-tsan threads -E 'LimitsTest\.(FourGibibytes|AWordOfAHundredMegabytes)'
-
-begin portable
-wortreg_configure build-portable -DWORTREG_PORTABLE=ON
-ninja -C build-portable wortreg wortreg-rules wortreg_unit_tests wortreg_with_faults
-wortreg_sharded "$results/portable_unit" build-portable/wortreg_unit_tests
-WORTREG_E2E_PROGRAM=$PWD/build-portable/wortreg WORTREG_E2E_RULES_PROGRAM=$PWD/build-portable/wortreg-rules \
-  WORTREG_E2E_FAULTY_PROGRAM=$PWD/build-portable/faulty/wortreg \
-  wortreg_sharded "$results/portable_e2e" build/wortreg_e2e_tests
-scripts/same_indexes.sh build-portable/wortreg | tee "$results/portable_indexes.log"
-portable="portable paths: $(tail -n 1 "$results/portable_indexes.log") to the SSE2 build"
-echo "$portable"
-
-begin fuzz
-fuzz_seconds=${WORTREG_FUZZ_SECONDS:-20}
-{ scripts/fuzz.sh "$fuzz_seconds"
-  scripts/fuzz.sh $(( (fuzz_seconds + 1) / 2 )) portable | sed 's/^fuzz_/portable fuzz_/'
-} | tee "$results/fuzz.log"
-fuzzed=$(grep -c ': [0-9]* executions in .*, no failure$' "$results/fuzz.log" || true)
-
-begin windows
-WORTREG_RESULTS=$results scripts/windows.sh | tee "$results/windows.log"
-windows_tested=$(grep -m 1 '^Windows target tested:' "$results/windows.log")
-windows_paths=$(grep -m 1 '^Windows paths tested:' "$results/windows.log")
-differential=$(grep -m 1 '^differential:' "$results/windows.log")
-
-begin arm64
-WORTREG_RESULTS=$results scripts/arm64.sh | tee "$results/arm64.log"
-arm64=$(grep -m 1 '^arm64 (' "$results/arm64.log")
-
-begin packages
-scripts/check_packages.sh
-
 begin summary
+echo "stages run: ${*:-$all_stages}"
 echo "time per stage: $(IFS=,; echo "${timings[*]}" | sed 's/,/, /g')"
 read -r tests failed skipped < <(tally)
-echo "$windows_tested"
-echo "$windows_paths"
-echo "$differential"
-echo "$portable"
-echo "$arm64"
-echo "fuzz targets run without failure: $fuzzed"
+[ ${#summary[@]} = 0 ] || printf '%s\n' "${summary[@]}"
 echo "total: $((tests - failed - skipped)) passed, $failed failed, $skipped skipped ($tests tests)"
 [ "$failed" = 0 ]

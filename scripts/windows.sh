@@ -13,14 +13,18 @@
 #
 #   scripts/windows.sh            build and test
 #   scripts/windows.sh --build    build only: build-win/wortreg.exe
+#   scripts/windows.sh --build x86_64
+#                                 and build-win64/wortreg.exe too
 #   scripts/windows.sh --probe    print the target that would be tested
+#                                 (its loader, and why), building nothing
 #
 # WORTREG_RESULTS, when set, names a directory for the suites' XML results.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 
-# build_windows DIR TOOLCHAIN: configures once and builds.
+# build_windows DIR TOOLCHAIN: configures (again when the options change) and
+# builds.
 build_windows() {
   wortreg_configure "$1" -DCMAKE_TOOLCHAIN_FILE="$2" -DCMAKE_BUILD_TYPE=Release \
     -DWORTREG_WERROR=ON
@@ -69,7 +73,7 @@ probe_target() {
       "$(wine64_loader)" "$why" >build-win/wine-target
     return 0
   fi
-  wortreg_need g++-mingw-w64-x86-64 wine wine32:i386 wine64
+  wortreg_need g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
   printf 'int main(void) { return 42; }\n' >"$probe/probe.c"
   i686-w64-mingw32-gcc "$probe/probe.c" -o "$probe/probe.exe"
   set +e
@@ -113,16 +117,23 @@ xml_option() {
   return 0
 }
 
+if [ "${1:-}" = "--probe" ]; then
+  probe_target
+  cat build-win/wine-target
+  exit 0
+fi
+
 wortreg_need $WORTREG_BUILD_PACKAGES g++-mingw-w64-i686
 build_windows build-win cmake/mingw-i686.cmake
-[ "${1:-}" = "--build" ] && exit 0
+if [ "${1:-}" = "--build" ]; then
+  [ "${2:-i686}" = i686 ] && exit 0
+  wortreg_need g++-mingw-w64-x86-64
+  build_windows build-win64 cmake/mingw-x86_64.cmake
+  exit 0
+fi
 
 probe_target
 { read -r target; read -r loader; read -r reason; } <build-win/wine-target
-if [ "${1:-}" = "--probe" ]; then
-  printf '%s\n%s\n%s\n' "$target" "$loader" "$reason"
-  exit 0
-fi
 
 dir=build-win
 if [ "$target" = x86_64 ]; then
