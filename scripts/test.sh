@@ -69,6 +69,7 @@ attribute() {
 tally() {
   local f tests=0 failed=0 skipped=0
   for f in "$results"/*.xml; do
+    [ -e "$f" ] || continue
     tests=$((tests + $(attribute tests "$f")))
     failed=$((failed + $(attribute failures "$f") + $(attribute errors "$f")))
     # GoogleTest marks skipped cases one by one; CTest's JUnit counts them.
