@@ -4,7 +4,7 @@
 # under Wine (tools/collate.cc built for Windows), each line "= " where it
 # equals the line before, else "  ". Writes tests/collation/windows_order.txt
 # (no locale set) and windows_order.<locale>.txt for the locales the Linux
-# collation follows (src/platform/windows_collation.cc): German, Czech,
+# collation follows (src/collation/windows_collation.cc): German, Czech,
 # Swedish, Spanish, Turkish.
 #
 #   scripts/record_collation.sh

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, in named stages:
-#   native     the unit and end-to-end tests (the unit tests also under
-#              several locales, which must not change their outcome)
+#   native     the order of the source's rooms, the unit and end-to-end
+#              tests (the unit tests also under several locales, which must
+#              not change their outcome)
 #   sanitized  the same tests built with AddressSanitizer and UBSan
 #   threads    the unit tests and the program's end-to-end tests built with
 #              ThreadSanitizer
@@ -91,6 +92,7 @@ run_ctest() {  # run_ctest DIR NAME [CTEST OPTION...]
 
 # Each stage builds what it needs, so any of them can run alone.
 stage_native() {
+  scripts/check_rooms.sh
   wortreg_configure build
   ninja -C build
   run_ctest build native

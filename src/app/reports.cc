@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "support/code_page.h"
+#include "collation/code_page.h"
 
 namespace wortreg {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "index/index_list.h"
-#include "platform/locale_compare.h"
+#include "collation/text_collator.h"
 #include "stemming/rule_set.h"
-#include "support/string_list.h"
+#include "stemming/string_list.h"
 #include "text/buffered_input.h"
 
 namespace wortreg {

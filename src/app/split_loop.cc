@@ -43,7 +43,7 @@
 #include "platform/platform.h"
 #include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
-#include "support/large_allocator.h"
+#include "index/large_allocator.h"
 #include "text/word_scanner.h"
 
 namespace wortreg {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "index/keyed_hash.h"
-#include "support/large_allocator.h"
+#include "index/large_allocator.h"
 
 namespace wortreg {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "index/byte_set.h"
-#include "platform/locale_compare.h"
+#include "collation/text_collator.h"
 #include "platform/platform.h"
-#include "support/large_allocator.h"
+#include "index/large_allocator.h"
 
 namespace wortreg {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "support/string_list.h"
+#include "stemming/string_list.h"
 
 namespace wortreg {
 namespace {

@@ -21,7 +21,7 @@
 #include "index/byte_set.h"
 #include "index/keyed_hash.h"
 #include "support/byte_block.h"
-#include "support/large_allocator.h"
+#include "index/large_allocator.h"
 #include "text/word_scanner.h"
 
 namespace wortreg {

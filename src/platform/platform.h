@@ -1,5 +1,5 @@
 // The platform layer: every operating-system call of the program goes
-// through here (and the collation through locale_compare.h). The POSIX side
+// through here, the Windows collation's included. The POSIX side
 // is platform_posix.cc with save_file_posix.cc, the Win32 side
 // platform_win32.cc; another system needs only files of its own beside
 // them.
@@ -113,6 +113,13 @@ uint32_t CodeOffset(const void* address);
 // The ICU locale for collating text: the user's locale without codeset and
 // modifier, "" for the root locale. (On Windows "": the system collates.)
 std::string CollationLocale();
+
+#ifdef _WIN32
+// The system's collation of code page text in the user's default locale,
+// letter case ignored (CompareStringA): negative, zero or positive as a
+// sorts before, with or after b.
+int CompareInUserLocale(std::string_view a, std::string_view b);
+#endif
 
 // Makes the C++ standard streams pass bytes as they are (Windows would turn
 // line ends into CR LF and back); nothing elsewhere. For the tools.

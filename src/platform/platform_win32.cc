@@ -564,4 +564,11 @@ void ExitProcess(int code) { ::ExitProcess(static_cast<UINT>(code)); }
 
 
 
+int CompareInUserLocale(std::string_view a, std::string_view b) {
+  // Both lengths are passed: the strings need no terminating NUL.
+  int result = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+                              b.data(), static_cast<int>(b.size()));
+  return result - 2;  // CSTR_LESS_THAN, CSTR_EQUAL, CSTR_GREATER_THAN are 1, 2, 3.
+}
+
 }  // namespace wortreg::platform

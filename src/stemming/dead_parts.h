@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/locale_compare.h"
+#include "collation/text_collator.h"
 #include "stemming/rule_set.h"
 #include "stemming/termination.h"
 

@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/locale_compare.h"
-#include "support/string_list.h"
+#include "collation/text_collator.h"
+#include "stemming/string_list.h"
 
 namespace wortreg {
 

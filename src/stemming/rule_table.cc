@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "support/code_page.h"
+#include "collation/code_page.h"
 #include "support/failures.h"
 #include "support/line_split.h"
-#include "support/string_list.h"
+#include "stemming/string_list.h"
 
 namespace wortreg {
 namespace {

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "support/code_page.h"
+#include "collation/code_page.h"
 #include "support/failures.h"
 #include "support/line_split.h"
 #include "text/buffered_input.h"

@@ -1,7 +1,7 @@
 #include "workbench/workbench.h"
 
 #include "platform/platform.h"
-#include "support/code_page.h"
+#include "collation/code_page.h"
 #include "support/failures.h"
 
 namespace wortreg::workbench {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/locale_compare.h"
+#include "collation/text_collator.h"
 #include "stemming/rule_set.h"
 #include "support/failures.h"
 

@@ -1,4 +1,4 @@
-#include "support/string_list.h"
+#include "stemming/string_list.h"
 
 #include <gtest/gtest.h>
 #include <strings.h>

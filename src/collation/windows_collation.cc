@@ -1,4 +1,4 @@
-#include "platform/windows_collation.h"
+#include "collation/windows_collation.h"
 
 namespace wortreg {
 namespace {
@@ -31,32 +31,6 @@ std::string Language(const std::string& locale) {
 }
 
 }  // namespace
-
-int WindowsAnsiCodePage(const std::string& locale) {
-  struct Page {
-    int code_page;
-    const char* languages;  // Blank-separated, each followed by a blank.
-  };
-  static const Page kPages[] = {
-      {1250, "bs cs hr hu pl ro sk sl sq "},
-      {1251, "be bg kk ky mk mn ru sr tt uk "},
-      {1253, "el "},
-      {1254, "az tr uz "},
-      {1255, "he yi "},
-      {1256, "ar fa ur "},
-      {1257, "et lt lv "},
-      {1258, "vi "},
-      {874, "th "},
-  };
-  std::string language = Language(locale) + " ";
-  if (language.size() < 3) return 1252;
-  for (const Page& page : kPages) {
-    if (std::string_view(page.languages).find(language) != std::string_view::npos) {
-      return page.code_page;
-    }
-  }
-  return 1252;
-}
 
 std::u16string WindowsTailoring(const std::string&) {
   std::u16string rules = u"&[before 1]0";

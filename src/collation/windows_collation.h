@@ -1,7 +1,7 @@
 // What the Windows collation does differently from ICU's: the data the ICU
-// side of TextCollator is built from (see locale_compare_icu.cc).
-#ifndef WORTREG_PLATFORM_WINDOWS_COLLATION_H_
-#define WORTREG_PLATFORM_WINDOWS_COLLATION_H_
+// side of TextCollator is built from (see text_collator_icu.cc).
+#ifndef WORTREG_COLLATION_WINDOWS_COLLATION_H_
+#define WORTREG_COLLATION_WINDOWS_COLLATION_H_
 
 #include <string>
 #include <string_view>
@@ -18,10 +18,6 @@ inline constexpr std::u16string_view kWindowsSpecialCharacters =
 // The character that counts for nothing: the soft hyphen.
 inline constexpr char16_t kWindowsIgnoredCharacter = u'\u00AD';
 
-// The ANSI code page Windows reads a locale's bytes in: 1252 unless the
-// locale's language is written in another. `locale` is an ICU locale id.
-int WindowsAnsiCodePage(const std::string& locale);
-
 // ICU tailoring rules that give the Windows order, to stand before the
 // locale's own rules.
 std::u16string WindowsTailoring(const std::string& locale);
@@ -32,4 +28,4 @@ std::u16string WindowsLocaleTailoring(const std::string& locale);
 
 }  // namespace wortreg
 
-#endif  // WORTREG_PLATFORM_WINDOWS_COLLATION_H_
+#endif  // WORTREG_COLLATION_WINDOWS_COLLATION_H_

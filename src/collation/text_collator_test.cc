@@ -1,5 +1,5 @@
-#include "platform/locale_compare.h"
-#include "platform/tailored_collator.h"
+#include "collation/text_collator.h"
+#include "collation/tailored_collator.h"
 
 #include <gtest/gtest.h>
 

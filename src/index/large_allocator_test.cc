@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "support/large_allocator.h"
+#include "index/large_allocator.h"
 
 namespace wortreg {
 namespace {

@@ -1,20 +1,17 @@
 // The system's collation on Windows.
-#include "platform/locale_compare.h"
+#include "collation/text_collator.h"
 
-#include <windows.h>
+#include "platform/platform.h"
 
 
 namespace wortreg {
 
-TextCollator::TextCollator(const std::string&) : handle_(LOCALE_USER_DEFAULT) {}
+TextCollator::TextCollator(const std::string&) : handle_(0) {}
 
 TextCollator::~TextCollator() = default;
 
 int TextCollator::Compare(std::string_view a, std::string_view b) const {
-  // Both lengths are passed: the strings need no terminating NUL.
-  int result = CompareStringA(static_cast<LCID>(handle_), NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
-                              b.data(), static_cast<int>(b.size()));
-  return result - 2;  // CSTR_LESS_THAN, CSTR_EQUAL, CSTR_GREATER_THAN are 1, 2, 3.
+  return platform::CompareInUserLocale(a, b);
 }
 
 // The system's sort keys (LCMapStringA) are not used: Wine's fails on very

@@ -1,14 +1,14 @@
 // Locale-aware comparison of byte strings in the locale's Windows code page
 // (1252 for English and German), letter case ignored. One comparison orders and searches both the stop-word list and
 // the index, and decides which stems are the same.
-#ifndef WORTREG_PLATFORM_LOCALE_COMPARE_H_
-#define WORTREG_PLATFORM_LOCALE_COMPARE_H_
+#ifndef WORTREG_COLLATION_TEXT_COLLATOR_H_
+#define WORTREG_COLLATION_TEXT_COLLATOR_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "support/string_list.h"
+#include "collation/text_order.h"
 
 namespace wortreg {
 
@@ -17,7 +17,7 @@ namespace wortreg {
 // On Windows it is the system's: CompareStringA with the user's default
 // locale and NORM_IGNORECASE. Elsewhere an ICU collator, tailored and
 // extended to give the same order and the same equal strings as that (see
-// locale_compare_icu.cc): "cats" < "cat's", "strasse" equals "straße".
+// text_collator_icu.cc): "cats" < "cat's", "strasse" equals "straße".
 class TextCollator {
  public:
   // `locale` is an ICU locale id; "" is the root locale. (Windows uses the
@@ -60,10 +60,11 @@ class TextCollator {
   std::string_view CaseFolding(std::string_view text, std::string& scratch) const;
 
  private:
-  // The platform's collator: a UCollator* (ICU) or an LCID (Windows).
+  // The ICU collator (a UCollator*); unused on Windows, where the system
+  // collates.
   std::uintptr_t handle_;
 };
 
 }  // namespace wortreg
 
-#endif  // WORTREG_PLATFORM_LOCALE_COMPARE_H_
+#endif  // WORTREG_COLLATION_TEXT_COLLATOR_H_

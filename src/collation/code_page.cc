@@ -1,4 +1,4 @@
-#include "support/code_page.h"
+#include "collation/code_page.h"
 
 #include <cstdio>
 
@@ -102,6 +102,32 @@ bool Utf8ToCp1252(std::string_view utf8, std::string* out, std::string* fault) {
     utf8.remove_prefix(length);
   }
   return true;
+}
+
+int WindowsAnsiCodePage(const std::string& locale) {
+  struct Page {
+    int code_page;
+    const char* languages;  // Blank-separated, each followed by a blank.
+  };
+  static const Page kPages[] = {
+      {1250, "bs cs hr hu pl ro sk sl sq "},
+      {1251, "be bg kk ky mk mn ru sr tt uk "},
+      {1253, "el "},
+      {1254, "az tr uz "},
+      {1255, "he yi "},
+      {1256, "ar fa ur "},
+      {1257, "et lt lv "},
+      {1258, "vi "},
+      {874, "th "},
+  };
+  std::string language = locale.substr(0, locale.find_first_of("_-@")) + " ";
+  if (language.size() < 3) return 1252;
+  for (const Page& page : kPages) {
+    if (std::string_view(page.languages).find(language) != std::string_view::npos) {
+      return page.code_page;
+    }
+  }
+  return 1252;
 }
 
 }  // namespace wortreg

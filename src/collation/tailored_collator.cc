@@ -1,10 +1,10 @@
-#include "platform/tailored_collator.h"
+#include "collation/tailored_collator.h"
 
 #include <unicode/uset.h>
 
 #include <algorithm>
 
-#include "platform/windows_collation.h"
+#include "collation/windows_collation.h"
 
 namespace wortreg {
 namespace {

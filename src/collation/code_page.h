@@ -1,7 +1,8 @@
-// Code page 1252, the program's single-byte character set, and UTF-8: for
-// terminals that show UTF-8 and for the rule tables people edit.
-#ifndef WORTREG_SUPPORT_CODE_PAGE_H_
-#define WORTREG_SUPPORT_CODE_PAGE_H_
+// The code pages: 1252, the program's single-byte character set, and UTF-8
+// (for terminals that show UTF-8 and for the rule tables people edit); and
+// which code page Windows reads a locale's bytes in.
+#ifndef WORTREG_COLLATION_CODE_PAGE_H_
+#define WORTREG_COLLATION_CODE_PAGE_H_
 
 #include <cstdint>
 #include <string>
@@ -36,6 +37,10 @@ bool DecodeUtf8(std::string_view text, uint32_t* code_point, size_t* length);
 // U+0101 gibt es in Codepage 1252 nicht").
 bool Utf8ToCp1252(std::string_view utf8, std::string* out, std::string* fault);
 
+// The ANSI code page Windows reads a locale's bytes in: 1252 unless the
+// locale's language is written in another. `locale` is an ICU locale id.
+int WindowsAnsiCodePage(const std::string& locale);
+
 }  // namespace wortreg
 
-#endif  // WORTREG_SUPPORT_CODE_PAGE_H_
+#endif  // WORTREG_COLLATION_CODE_PAGE_H_

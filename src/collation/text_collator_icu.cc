@@ -20,7 +20,7 @@
 // order, apostrophe, hyphen, en dash, em dash); and a string whose special
 // characters run out first sorts first. So "cant" < "can't",
 // "ab'c" < "a'bc", "angels" < "angels'" < "angel's".
-#include "platform/locale_compare.h"
+#include "collation/text_collator.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
@@ -36,8 +36,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/tailored_collator.h"
-#include "platform/windows_collation.h"
+#include "collation/code_page.h"
+#include "collation/tailored_collator.h"
+#include "collation/windows_collation.h"
 
 namespace wortreg {
 namespace {

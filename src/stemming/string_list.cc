@@ -1,4 +1,4 @@
-#include "support/string_list.h"
+#include "stemming/string_list.h"
 
 #include <algorithm>
 #include <utility>

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/tailored_collator.h"
+#include "collation/tailored_collator.h"
 
 namespace wortreg {
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(out, "// Made by make_prebuilt_collation for ICU %s.\n", U_ICU_VERSION);
-  std::fprintf(out, "#include \"platform/tailored_collator.h\"\n\nnamespace wortreg {\nnamespace {\n\n");
+  std::fprintf(out, "#include \"collation/tailored_collator.h\"\n\nnamespace wortreg {\nnamespace {\n\n");
   std::fprintf(out, "const uint8_t kBinary[] = {");
   for (size_t i = 0; i < binary.size(); ++i) {
     std::fprintf(out, "%s%u,", i % 24 == 0 ? "\n" : "", static_cast<unsigned char>(binary[i]));

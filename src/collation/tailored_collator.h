@@ -3,8 +3,8 @@
 // that add no rules of their own (English, German, the default), opened from
 // the form built ahead with the program, which takes microseconds where
 // building takes some 30 ms.
-#ifndef WORTREG_PLATFORM_TAILORED_COLLATOR_H_
-#define WORTREG_PLATFORM_TAILORED_COLLATOR_H_
+#ifndef WORTREG_COLLATION_TAILORED_COLLATOR_H_
+#define WORTREG_COLLATION_TAILORED_COLLATOR_H_
 
 #include <unicode/ucol.h>
 
@@ -48,4 +48,4 @@ PrebuiltCollation WindowsPrebuiltCollation();
 
 }  // namespace wortreg
 
-#endif  // WORTREG_PLATFORM_TAILORED_COLLATOR_H_
+#endif  // WORTREG_COLLATION_TAILORED_COLLATOR_H_

@@ -3,8 +3,8 @@
 // platform::AllocateLarge, on large pages where the system has them: on a
 // large vocabulary, faulting in and translating small pages cost the run
 // a fifth of its time. Smaller blocks come from the heap as usual.
-#ifndef WORTREG_SUPPORT_LARGE_ALLOCATOR_H_
-#define WORTREG_SUPPORT_LARGE_ALLOCATOR_H_
+#ifndef WORTREG_INDEX_LARGE_ALLOCATOR_H_
+#define WORTREG_INDEX_LARGE_ALLOCATOR_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -54,4 +54,4 @@ using LargeString = std::basic_string<char, std::char_traits<char>, LargeAllocat
 
 }  // namespace wortreg
 
-#endif  // WORTREG_SUPPORT_LARGE_ALLOCATOR_H_
+#endif  // WORTREG_INDEX_LARGE_ALLOCATOR_H_

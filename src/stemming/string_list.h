@@ -1,18 +1,16 @@
 // TStringList: an ordered list of byte strings, as the rule files are read
 // into and the stop words are kept in.
-#ifndef WORTREG_SUPPORT_STRING_LIST_H_
-#define WORTREG_SUPPORT_STRING_LIST_H_
+#ifndef WORTREG_STEMMING_STRING_LIST_H_
+#define WORTREG_STEMMING_STRING_LIST_H_
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace wortreg {
+#include "collation/text_order.h"
 
-// Compares two strings: negative, zero or positive.
-using TextOrder = std::function<int(std::string_view, std::string_view)>;
+namespace wortreg {
 
 class TStringList {
  public:
@@ -59,4 +57,4 @@ class TStringList {
 
 }  // namespace wortreg
 
-#endif  // WORTREG_SUPPORT_STRING_LIST_H_
+#endif  // WORTREG_STEMMING_STRING_LIST_H_
