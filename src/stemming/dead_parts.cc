@@ -4,6 +4,7 @@
 
 #include "stemming/rule_table.h"
 #include "stemming/strip_suffix.h"
+#include "text/word_bytes.h"
 
 namespace wortreg {
 namespace {
@@ -12,8 +13,7 @@ namespace {
 // those replacements bring.
 std::array<bool, 256> PossibleBytes(const RuleSet& rules) {
   std::array<bool, 256> possible{};
-  for (int c = 'a'; c <= 'z'; ++c) possible[c] = true;
-  possible['\''] = true;
+  for (int n = 0; n < kReadWordBytes; ++n) possible[static_cast<unsigned char>(ReadWordByte(n))] = true;
   for (const Rule& rule : rules.Rules) {
     for (char c : rule.replacement) possible[static_cast<unsigned char>(c)] = true;
   }
@@ -62,9 +62,9 @@ std::string WordLike(std::string_view stop_word) {
 }
 
 bool IsReaderWord(std::string_view word) {
-  if (word.empty() || word[0] < 'a' || word[0] > 'z') return false;
+  if (word.empty() || word[0] == kApostrophe) return false;
   for (char c : word) {
-    if ((c < 'a' || c > 'z') && c != '\'') return false;
+    if (!IsReadWordByte(c)) return false;
   }
   return true;
 }

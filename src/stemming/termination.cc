@@ -10,6 +10,7 @@
 
 #include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
+#include "text/word_bytes.h"
 
 namespace wortreg {
 namespace {
@@ -18,10 +19,10 @@ namespace {
 // word reader gives (the flag, and one bit per byte: a-z, then ').
 using Symbol = uint32_t;
 constexpr Symbol kSetFlag = 0x80000000u;
-constexpr uint32_t kAnyReaderByte = (1u << 27) - 1;
-constexpr uint32_t kLetters = (1u << 26) - 1;
+constexpr uint32_t kAnyReaderByte = (1u << kReadWordBytes) - 1;
+constexpr uint32_t kLetters = (1u << kReadLetters) - 1;
 
-unsigned char ReaderByte(int bit) { return bit < 26 ? static_cast<unsigned char>('a' + bit) : '\''; }
+unsigned char ReaderByte(int bit) { return static_cast<unsigned char>(ReadWordByte(bit)); }
 
 bool IsSet(Symbol s) { return (s & kSetFlag) != 0; }
 
@@ -33,8 +34,8 @@ Symbol SetSymbol(uint32_t set) {
 
 uint32_t ReaderBytesOf(Symbol s) {
   if (IsSet(s)) return s & kAnyReaderByte;
-  if (s >= 'a' && s <= 'z') return 1u << (s - 'a');
-  return s == '\'' ? 1u << 26 : 0;
+  int n = s < 256 ? ReadWordByteNumber(static_cast<char>(s)) : -1;
+  return n < 0 ? 0 : 1u << n;
 }
 
 // One byte of an ending (a byte for itself) or of a pattern.
@@ -51,7 +52,7 @@ class ReaderMasks {
  public:
   ReaderMasks() {
     for (int q = 0; q < 256; ++q) {
-      for (int bit = 0; bit < 27; ++bit) {
+      for (int bit = 0; bit < kReadWordBytes; ++bit) {
         if (TestByte{static_cast<char>(q), true}.Accepts(ReaderByte(bit))) pattern_[q] |= 1u << bit;
         if (TestByte{static_cast<char>(q), false}.Accepts(ReaderByte(bit))) literal_[q] |= 1u << bit;
       }
@@ -448,9 +449,9 @@ bool Search::TryWitness(const std::string& word) {
 void Search::Endless(const Form& form, const std::vector<Symbol>& original) {
   if (report_.verdict == TerminationReport::Verdict::kEndless) return;
   bool stop_words = false;
-  for (int variant = 0; variant < 27; ++variant) {
+  for (int variant = 0; variant < kReadWordBytes; ++variant) {
     std::string word;
-    if (form.open && variant > 0) word += static_cast<char>('a' + (variant - 1) % 26);
+    if (form.open && variant > 0) word += ReadWordByte((variant - 1) % kReadLetters);
     for (Symbol s : original) {
       uint32_t set = ReaderBytesOf(s);
       if (set == 0) {
@@ -458,11 +459,11 @@ void Search::Endless(const Form& form, const std::vector<Symbol>& original) {
         continue;
       }
       int count = std::popcount(set), pick = variant % count;
-      for (int bit = 0; bit < 27; ++bit) {
+      for (int bit = 0; bit < kReadWordBytes; ++bit) {
         if ((set & (1u << bit)) != 0 && pick-- == 0) word += static_cast<char>(ReaderByte(bit));
       }
     }
-    if (word.empty() || word[0] == '\'') word.insert(word.begin(), 'a');
+    if (word.empty() || word[0] == kApostrophe) word.insert(word.begin(), 'a');
     if (TryWitness(word)) return;
     stop_words |= rules_.IgnoreList.Contains(word);
   }
@@ -484,8 +485,8 @@ bool Search::MoreWitnesses(const Form& form, const std::vector<Symbol>& original
     uint32_t set = ReaderBytesOf(s);
     std::vector<char> bytes;
     if (set == 0) bytes.push_back(static_cast<char>(s));
-    for (int bit = 0; bit < 26; ++bit) {
-      if ((set & (1u << bit)) != 0) bytes.push_back(static_cast<char>('a' + bit));
+    for (int bit = 0; bit < kReadLetters; ++bit) {
+      if ((set & (1u << bit)) != 0) bytes.push_back(ReadWordByte(bit));
     }
     if (bytes.empty()) return false;  // Only an apostrophe: tried above.
     choices.push_back(std::move(bytes));
@@ -495,14 +496,14 @@ bool Search::MoreWitnesses(const Form& form, const std::vector<Symbol>& original
     std::vector<size_t> digit(in_front + choices.size(), 0);
     for (;;) {
       std::string word;
-      for (int i = 0; i < in_front; ++i) word += static_cast<char>('a' + digit[i]);
+      for (int i = 0; i < in_front; ++i) word += ReadWordByte(static_cast<int>(digit[i]));
       for (size_t i = 0; i < choices.size(); ++i) word += choices[i][digit[in_front + i]];
       if (!word.empty() && !rules_.IgnoreList.Contains(word)) return TryWitness(word);
       if (++tried >= budget) return false;
       // The next word: the last byte's choice first, as a counter counts.
       bool wrapped = true;  // Every word of this length tried.
       for (size_t i = digit.size(); i-- > 0;) {
-        size_t radix = i < static_cast<size_t>(in_front) ? 26 : choices[i - in_front].size();
+        size_t radix = i < static_cast<size_t>(in_front) ? kReadLetters : choices[i - in_front].size();
         if (++digit[i] < radix) {
           wrapped = false;
           break;

@@ -4,16 +4,12 @@
 #include <cstring>
 
 #include "support/failures.h"
+#include "text/word_bytes.h"
 
 namespace wortreg {
 namespace {
 
 constexpr int kDataError = 23;  // ERROR_CRC: the data of a damaged disk.
-
-bool WordByte(char c) {
-  unsigned char lower = static_cast<unsigned char>(c) | 0x20;
-  return (lower >= 'a' && lower <= 'z') || c == '\'';
-}
 
 }  // namespace
 
@@ -85,7 +81,7 @@ bool BufferedInput::FindSeparator(uint64_t from, uint64_t* at) const {
     return false;
   }
   for (size_t i = 0; i < got; ++i) {
-    if (!WordByte(probe[i])) {
+    if (!IsWordByte(probe[i])) {
       *at = from + i;
       return true;
     }

@@ -2,10 +2,12 @@
 
 #include <array>
 
+#include "text/word_bytes.h"
+
 namespace wortreg {
 namespace {
 
-enum ByteClass : unsigned char { kSeparator, kLetter, kApostrophe, kEndMark };
+enum ByteClass : unsigned char { kSeparatorByte, kLetterByte, kApostropheByte, kEndMarkByte };
 
 struct ByteTables {
   std::array<ByteClass, 256> kind{};
@@ -15,16 +17,13 @@ struct ByteTables {
 constexpr ByteTables MakeTables() {
   ByteTables t;
   for (int b = 0; b < 256; ++b) {
-    t.kind[b] = kSeparator;
-    t.lower[b] = static_cast<char>(b);
+    char c = static_cast<char>(b);
+    t.kind[b] = IsLetterByte(c)        ? kLetterByte
+                : c == kApostrophe ? kApostropheByte
+                : c == kEndMark    ? kEndMarkByte
+                                   : kSeparatorByte;
+    t.lower[b] = ReadByteOf(c);
   }
-  for (int b = 'a'; b <= 'z'; ++b) t.kind[b] = kLetter;
-  for (int b = 'A'; b <= 'Z'; ++b) {
-    t.kind[b] = kLetter;
-    t.lower[b] = static_cast<char>(b + 0x20);
-  }
-  t.kind['\''] = kApostrophe;
-  t.kind[0x1A] = kEndMark;
   return t;
 }
 
@@ -38,8 +37,8 @@ bool SkipToLetter(BufferedInput& input) {
     std::string_view pending = input.Pending();
     if (pending.empty()) return false;
     size_t i = 0;
-    while (i < pending.size() && KindOf(pending[i]) != kLetter) {
-      if (KindOf(pending[i]) == kEndMark) {
+    while (i < pending.size() && KindOf(pending[i]) != kLetterByte) {
+      if (KindOf(pending[i]) == kEndMarkByte) {
         input.MarkEnd();
         return false;
       }
@@ -62,7 +61,7 @@ void ReadWord(BufferedInput& input, std::string& word) {
     size_t i = 0;
     while (i < pending.size()) {
       ByteClass kind = KindOf(pending[i]);
-      if (kind != kLetter && kind != kApostrophe) break;
+      if (kind != kLetterByte && kind != kApostropheByte) break;
       ++i;
     }
     size_t start = word.size();
@@ -74,7 +73,7 @@ void ReadWord(BufferedInput& input, std::string& word) {
       input.Consume(i);
       continue;
     }
-    if (KindOf(pending[i]) == kEndMark) {
+    if (KindOf(pending[i]) == kEndMarkByte) {
       input.MarkEnd();
     } else {
       input.Consume(i + 1);  // The separator belongs to this word's call.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/byte_block.h"
+#include "text/word_bytes.h"
 
 namespace wortreg {
 namespace {
@@ -28,12 +29,12 @@ void ClassifyBlock(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
   // Signed compares: bytes from 0x80 up are negative and so no letters.
   __m128i is_letter = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('a' - 1)),
                                     _mm_cmplt_epi8(x, _mm_set1_epi8('z' + 1)));
-  __m128i is_word = _mm_or_si128(is_letter, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+  __m128i is_word = _mm_or_si128(is_letter, _mm_cmpeq_epi8(v, _mm_set1_epi8(kApostrophe)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
                    _mm_or_si128(v, _mm_and_si128(is_letter, _mm_set1_epi8(0x20))));
   *word = static_cast<uint32_t>(_mm_movemask_epi8(is_word));
   *letter = static_cast<uint32_t>(_mm_movemask_epi8(is_letter));
-  *end = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x1A))));
+  *end = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kEndMark))));
 }
 #else
 constexpr size_t kBlock = 8;
@@ -67,8 +68,8 @@ void ClassifyBlock(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
   uint64_t lowered = v | (is_letter >> 2);  // 0x80 >> 2 is 0x20.
   std::memcpy(p, &lowered, 8);
   *letter = TopBits(is_letter);
-  *word = TopBits(is_letter | BytesEqual(v, '\''));
-  *end = TopBits(BytesEqual(v, 0x1A));
+  *word = TopBits(is_letter | BytesEqual(v, kApostrophe));
+  *end = TopBits(BytesEqual(v, kEndMark));
 }
 #endif
 
