@@ -3,7 +3,7 @@
 # room and of the rooms below it only. From the bottom up:
 #   support    what every room shares, no operating-system call
 #   platform   every operating-system call
-#   collation  the order of text, its code pages
+#   collation  the order of text
 #   text       the input and its words
 #   stemming   the rule set and the stripping of suffixes
 #   index      the index and the sets of words met

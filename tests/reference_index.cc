@@ -3,7 +3,7 @@
 #include "app/run.h"
 #include "stemming/stem_word.h"
 #include "support/failures.h"
-#include "support/string_list.h"
+#include "stemming/string_list.h"
 #include "text/buffered_input.h"
 #include "text/read_word.h"
 

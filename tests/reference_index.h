@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/locale_compare.h"
+#include "collation/text_collator.h"
 #include "stemming/rule_set.h"
 #include "text/buffered_input.h"
 

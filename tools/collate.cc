@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/locale_compare.h"
+#include "collation/text_collator.h"
 #include "platform/platform.h"
 
 

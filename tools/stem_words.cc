@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/locale_compare.h"
+#include "collation/text_collator.h"
 #include "platform/platform.h"
 #include "stemming/rule_set.h"
 #include "stemming/stem_word.h"

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
-#include "collation/code_page.h"
+#include "support/code_page.h"
+#include "support/messages.h"
 
 namespace wortreg {
 namespace {
@@ -57,13 +59,14 @@ void PutAfterStartupReport(const Exception& failure) {
   std::snprintf(position, sizeof(position), "%08X",
                 static_cast<unsigned>(platform::CodeOffset(failure.RaiseAddress())));
   const std::string& message = failure.Message();
-  Put("Exception ");
+  std::vector<std::string_view> pieces = MessagePieces(MessageId::kAfterStartupReport);
+  Put(pieces[0]);
   Put(failure.ClassName());
-  Put(" in Modul ");
+  Put(pieces[1]);
   PutUserBytes(platform::ModuleName());
-  Put(" bei ");
+  Put(pieces[2]);
   Put(position);
-  Put(".\n");
+  Put(pieces[3]);
   PutMessage(failure);
   if (!message.empty() && message.back() != '.') Put(".");
   Put("\r\n");
@@ -94,11 +97,13 @@ void DiscardInputLine() {
 }  // namespace
 
 void StartupFailureReport(const Exception& failure) {
-  Put("Fataler Fehler bei der Initialisierung:\r\n");
+  Put(MessageText(MessageId::kStartupFailure));
+  Put("\r\n");
   Put("  ");
   PutMessage(failure);
   Put("\r\n");
-  Put("Dr\xFC" "cken Sie die Eingabetaste, um das Programm zu beenden\r\n");
+  Put(MessageText(MessageId::kPressEnter));
+  Put("\r\n");
   try {
     DiscardInputLine();
   } catch (const Exception& read_failure) {

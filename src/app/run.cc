@@ -12,7 +12,7 @@ namespace wortreg {
 
 void InitRun(Run& run) {
   if (run.Arguments.size() != 2) {
-    Raise<Exception>("Aufruf: wortreg text.txt ausgabe.ndx, oder \xFC" "ber wortreg.bat");
+    Raise<Exception>(MessageId::kProgramUsage);
   }
   run.InputText.Open(run.Arguments[0]);
   LoadRuleSet(run.Rules, run.Collator);

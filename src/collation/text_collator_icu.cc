@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "collation/code_page.h"
+#include "support/code_page.h"
 #include "collation/tailored_collator.h"
 #include "collation/windows_collation.h"
 

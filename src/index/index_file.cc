@@ -11,12 +11,12 @@ void SaveIndexFile(const std::string& name, std::string_view text) {
     case platform::SaveFailure::kNone:
       return;
     case platform::SaveFailure::kCreate:
-      Raise<EFCreateError>("Datei ", name, " kann nicht erstellt werden");
+      Raise<EFCreateError>(MessageId::kCannotCreate, name);
     case platform::SaveFailure::kWrite:
       if (!result.kept.empty()) {
-        Raise<EWriteError>("Stream-Write-Fehler. Der alte Index steht in ", result.kept, "");
+        Raise<EWriteError>(MessageId::kWriteFailedOldIndexKept, result.kept);
       }
-      Raise<EWriteError>("Stream-Write-Fehler");
+      Raise<EWriteError>(MessageId::kWriteFailed);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "stemming/rule_table.h"
 #include "stemming/strip_suffix.h"
+#include "support/messages.h"
 #include "text/word_bytes.h"
 
 namespace wortreg {
@@ -21,16 +22,16 @@ std::array<bool, 256> PossibleBytes(const RuleSet& rules) {
 }
 
 std::string RuleName(const RuleSet& rules, size_t i) {
-  return "Regel " + std::to_string(i) + " (Endung " + Quoted(rules.Rules[i].ending) + ")";
+  return Say(MessageId::kRuleName, {std::to_string(i), Quoted(rules.Rules[i].ending)});
 }
 
 // Why no byte can stand where the pattern wants one, or "".
 std::string PatternNeverAccepts(std::string_view pattern, const std::array<bool, 256>& possible) {
-  if (pattern.empty()) return "leeres Muster";
+  if (pattern.empty()) return std::string(MessageText(MessageId::kEmptyPattern));
   for (char q : pattern) {
     bool any = false;
     for (int c = 0; c < 256 && !any; ++c) any = possible[c] && PatternByteAccepts(q, static_cast<char>(c));
-    if (!any) return "das Zeichen " + Quoted(std::string(1, q)) + " steht in keinem Wort";
+    if (!any) return Say(MessageId::kByteInNoWord, {Quoted(std::string(1, q))});
   }
   return "";
 }
@@ -78,20 +79,17 @@ void RuleFindings(const RuleSet& rules, const TerminationReport& search,
     for (size_t j = 0; j < rule.patterns.size(); ++j) {
       std::string why = PatternNeverAccepts(rule.patterns[j], possible);
       if (!why.empty()) {
-        dead_patterns.push_back(RuleName(rules, i) + ", Muster " + std::to_string(j) + " " +
-                                Quoted(rule.patterns[j]) + ": nimmt nie an \x96 " + why);
+        dead_patterns.push_back(Say(MessageId::kPatternNeverAccepts,
+                                    {RuleName(rules, i), std::to_string(j), Quoted(rule.patterns[j]), why}));
       }
     }
     bool no_pattern = dead_patterns.size() == rule.patterns.size();
     if (EndingImpossible(rule.ending, possible)) {
-      lines.push_back(RuleName(rules, i) +
-                      ": nie angewandt \x96 die Endung hat ein Zeichen, das weder ein Wort noch "
-                      "eine Ersetzung bringt");
+      lines.push_back(Say(MessageId::kRuleEndingImpossible, {RuleName(rules, i)}));
     } else if (no_pattern) {
-      lines.push_back(RuleName(rules, i) + ": nie angewandt \x96 kein Muster kann annehmen");
+      lines.push_back(Say(MessageId::kRuleNoPattern, {RuleName(rules, i)}));
     } else if (search.complete && !search.fired[i]) {
-      lines.push_back(RuleName(rules, i) +
-                      ": nie angewandt \x96 jedes Wort, das sie n\xE4hme, nimmt eine fr\xFChere Regel");
+      lines.push_back(Say(MessageId::kRuleShadowed, {RuleName(rules, i)}));
     }
     if (!no_pattern) lines.insert(lines.end(), dead_patterns.begin(), dead_patterns.end());
   }
@@ -103,10 +101,10 @@ void StopWordFindings(const RuleSet& rules, const TextCollator& collator,
   for (size_t i = 0; i < words.Count(); ++i) {
     std::string word = WordLike(words[i]);
     if (!IsReaderWord(word) || collator.Compare(word, words[i]) != 0) {
-      lines.push_back("Stoppwort " + Quoted(words[i]) + ": gleicht keinem Wort");
+      lines.push_back(Say(MessageId::kStopWordMatchesNoWord, {Quoted(words[i])}));
     }
     if (i > 0 && collator.Compare(words[i - 1], words[i]) == 0) {
-      lines.push_back("Stoppwort " + Quoted(words[i]) + ": doppelt (wie " + Quoted(words[i - 1]) + ")");
+      lines.push_back(Say(MessageId::kStopWordTwice, {Quoted(words[i]), Quoted(words[i - 1])}));
     }
   }
 }

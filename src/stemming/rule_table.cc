@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "collation/code_page.h"
+#include "support/code_page.h"
 #include "support/failures.h"
 #include "support/line_split.h"
 #include "stemming/string_list.h"
@@ -11,7 +11,6 @@
 namespace wortreg {
 namespace {
 
-constexpr std::string_view kStopWordsLine = "[Stoppw\xF6rter]";
 
 std::string Join(const std::string& dir, const std::string& file) {
   return dir + platform::kPathSeparator + file;
@@ -53,8 +52,8 @@ void AppendField(std::string_view field, std::string& out, bool utf8 = true) {
   }
 }
 
-[[noreturn]] void Fail(std::string_view name, size_t line, const std::string& what) {
-  Raise<Exception>("Tabelle ", name, ", Zeile " + std::to_string(line) + ": " + what);
+[[noreturn]] void Fail(std::string_view name, size_t line, std::string_view what) {
+  Raise<Exception>(MessageId::kTableLine, name, std::to_string(line), what);
 }
 
 int HexDigit(char c) {
@@ -73,10 +72,10 @@ std::string LineToCp1252(std::string_view line, std::string_view name, size_t nu
 
 // A field's bytes from its written form.
 std::string ReadField(std::string_view text, std::string_view name, size_t number) {
-  if (text.empty()) Fail(name, number, "leeres Feld (ein leeres Feld wird - geschrieben)");
+  if (text.empty()) Fail(name, number, MessageText(MessageId::kEmptyField));
   if (text == "-") return "";
   if (text.front() == ' ' || text.back() == ' ') {
-    Fail(name, number, "Leerzeichen am Rand eines Feldes (dort \\s schreiben)");
+    Fail(name, number, MessageText(MessageId::kBlankAtFieldEdge));
   }
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -94,12 +93,12 @@ std::string ReadField(std::string_view text, std::string_view name, size_t numbe
       out += static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
       i += 3;
     } else {
-      Fail(name, number, "unbekannte Escape-Folge nach \\");
+      Fail(name, number, MessageText(MessageId::kUnknownEscape));
     }
   }
   for (char c : out) {
     if (c == '\r' || c == '\n' || c == '\0') {
-      Fail(name, number, "CR, LF oder NUL in einem Feld (Regeldateien k\xF6nnen sie nicht halten)");
+      Fail(name, number, MessageText(MessageId::kLineEndInField));
     }
   }
   return out;
@@ -118,10 +117,10 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 Rule ReadRule(std::string_view line, std::string_view name, size_t number) {
   std::vector<std::string_view> fields = SplitTabs(line);
   if (fields.size() < 4) {
-    Fail(name, number, "eine Regel braucht Nummer, Endung, Ersetzung und mindestens ein Muster");
+    Fail(name, number, MessageText(MessageId::kRuleFieldsMissing));
   }
   if (fields[0].empty() || fields[0].find_first_not_of("0123456789") != std::string_view::npos) {
-    Fail(name, number, "die Zeile beginnt nicht mit einer Regelnummer");
+    Fail(name, number, MessageText(MessageId::kNoRuleNumber));
   }
   Rule rule;
   rule.ending = ReadField(fields[1], name, number);
@@ -159,14 +158,14 @@ void LoadRuleTable(const std::string& dir, RuleTable& table) {
   EndList.LoadFromFile(Join(dir, "end.txt"));
   ReplaceList.LoadFromFile(Join(dir, "replace.txt"));
   if (EndList.Count() != ReplaceList.Count()) {
-    Raise<Exception>("Anzahl Endungen nicht gleich Anzahl Ersetzungen");
+    Raise<Exception>(MessageId::kEndingsNotReplacements);
   }
   table.rules.clear();
   table.rules.reserve(EndList.Count());
   for (size_t i = 0; i < EndList.Count(); ++i) {
     TStringList PrereqList;
     PrereqList.LoadFromFile(Join(dir, "prereq" + std::to_string(i) + ".txt"));
-    if (PrereqList.Count() == 0) Raise<Exception>("Leere Voraussetzungsdatei");
+    if (PrereqList.Count() == 0) Raise<Exception>(MessageId::kEmptyPrereqFile);
     table.rules.push_back({EndList[i], ReplaceList[i], PrereqList.Items()});
   }
   TStringList IgnoreList;
@@ -175,11 +174,7 @@ void LoadRuleTable(const std::string& dir, RuleTable& table) {
 }
 
 std::string FormatRuleTable(const RuleTable& table) {
-  std::string out =
-      "# wortreg-Regeltabelle. Eine Regel je Zeile, in der Reihenfolge, in der sie\n"
-      "# versucht werden: Nummer, Endung, Ersetzung, Muster ... (durch je einen\n"
-      "# Tabulator getrennt). - allein ist ein leeres Feld; \\\\ Backslash, \\t Tabulator,\n"
-      "# \\s Leerzeichen, \\xHH ein Byte. Muster: % Vokal, * Konsonant, ? beliebig.\n";
+  std::string out = Cp1252ToUtf8(MessageText(MessageId::kTableHeader));
   for (size_t i = 0; i < table.rules.size(); ++i) {
     const Rule& rule = table.rules[i];
     out += std::to_string(i);
@@ -193,7 +188,7 @@ std::string FormatRuleTable(const RuleTable& table) {
     }
     out += '\n';
   }
-  out += Cp1252ToUtf8(kStopWordsLine);
+  out += Cp1252ToUtf8(MessageText(MessageId::kStopWordsLine));
   out += '\n';
   for (const std::string& word : table.stop_words) {
     std::string line;
@@ -214,12 +209,12 @@ RuleTable ParseRuleTable(std::string_view text, std::string_view name) {
   ForEachEditedLine(text, [&](std::string_view raw, size_t number) {
     std::string line = LineToCp1252(raw, name, number);
     if (line.empty() || line[0] == '#') return;
-    if (line == kStopWordsLine) {
-      if (in_stop_words) Fail(name, number, std::string(kStopWordsLine) + " steht zweimal da");
+    if (line == MessageText(MessageId::kStopWordsLine)) {
+      if (in_stop_words) Fail(name, number, Say(MessageId::kStopWordsLineTwice, {MessageText(MessageId::kStopWordsLine)}));
       in_stop_words = true;
     } else if (in_stop_words) {
       if (line.find('\t') != std::string::npos) {
-        Fail(name, number, "ein Tabulator in einem Stoppwort wird \\t geschrieben");
+        Fail(name, number, MessageText(MessageId::kTabInStopWord));
       }
       table.stop_words.push_back(ReadField(line, name, number));
     } else {

@@ -78,26 +78,30 @@ TEST(RuleTableTest, EscapesWhatWouldNotBeSeenOrKept) {
 }
 
 TEST(RuleTableTest, NamesTheLineOfAMistake) {
+  auto text = [](MessageId id) { return std::string(MessageText(id)); };
   struct Case {
     const char* text;
-    const char* message;
+    const char* line;
+    std::string what;
   } cases[] = {
-      {"0\ts\t-\n", "Tabelle t, Zeile 1: eine Regel braucht Nummer, Endung, Ersetzung und mindestens ein Muster"},
-      {"# c\n\ns\t-\t?\t?\n", "Tabelle t, Zeile 3: die Zeile beginnt nicht mit einer Regelnummer"},
-      {"0\ts\t\t?\n", "Tabelle t, Zeile 1: leeres Feld (ein leeres Feld wird - geschrieben)"},
-      {"0\ts\t-\t? \n", "Tabelle t, Zeile 1: Leerzeichen am Rand eines Feldes (dort \\s schreiben)"},
-      {"0\ts\\q\t-\t?\n", "Tabelle t, Zeile 1: unbekannte Escape-Folge nach \\"},
-      {"0\ts\\x0A\t-\t?\n", "Tabelle t, Zeile 1: CR, LF oder NUL in einem Feld (Regeldateien k\xF6nnen sie nicht halten)"},
-      {"0\ts\t-\t\xFF\n", "Tabelle t, Zeile 1: kein g\xFCltiges UTF-8"},
-      {"0\ts\t-\t\xE2\x82\xBF\n", "Tabelle t, Zeile 1: Zeichen U+20BF gibt es in Codepage 1252 nicht"},
-      {"[Stoppw\xC3\xB6rter]\na\tb\n", "Tabelle t, Zeile 2: ein Tabulator in einem Stoppwort wird \\t geschrieben"},
+      {"0\ts\t-\n", "1", text(MessageId::kRuleFieldsMissing)},
+      {"# c\n\ns\t-\t?\t?\n", "3", text(MessageId::kNoRuleNumber)},
+      {"0\ts\t\t?\n", "1", text(MessageId::kEmptyField)},
+      {"0\ts\t-\t? \n", "1", text(MessageId::kBlankAtFieldEdge)},
+      {"0\ts\\q\t-\t?\n", "1", text(MessageId::kUnknownEscape)},
+      {"0\ts\\x0A\t-\t?\n", "1", text(MessageId::kLineEndInField)},
+      {"0\ts\t-\t\xFF\n", "1", text(MessageId::kNoValidUtf8)},
+      {"0\ts\t-\t\xE2\x82\xBF\n", "1", Say(MessageId::kNotInCp1252, {"U+20BF"})},
+      {"[Stoppw\xC3\xB6rter]\na\tb\n", "2", text(MessageId::kTabInStopWord)},
+      {"[Stoppw\xC3\xB6rter]\na\n[Stoppw\xC3\xB6rter]\n", "3",
+       Say(MessageId::kStopWordsLineTwice, {MessageText(MessageId::kStopWordsLine)})},
   };
   for (const Case& c : cases) {
     try {
       ParseRuleTable(c.text, "t");
       ADD_FAILURE() << c.text;
     } catch (const Exception& failure) {
-      EXPECT_EQ(failure.Message(), c.message);
+      EXPECT_EQ(failure.Message(), Say(MessageId::kTableLine, {"t", c.line, c.what}));
     }
   }
 }

@@ -10,7 +10,7 @@ namespace wortreg {
 namespace {
 
 [[noreturn]] void RaiseEndless(std::string_view as_read) {
-  Raise<Exception>("Endlose Suffixersetzung bei Wort ", as_read, "");
+  Raise<Exception>(MessageId::kEndlessStripping, as_read);
 }
 
 }  // namespace

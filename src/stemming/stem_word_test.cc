@@ -46,7 +46,7 @@ TEST(StemWordTest, RuleSetsThatNeverStopFailWithTheWordAsRead) {
       FAIL() << c.what;
     } catch (const Exception& failure) {
       EXPECT_STREQ(failure.ClassName(), "Exception") << c.what;
-      EXPECT_EQ(failure.Message(), "Endlose Suffixersetzung bei Wort " + as_read) << c.what;
+      EXPECT_EQ(failure.Message(), Say(MessageId::kEndlessStripping, {as_read})) << c.what;
     }
   }
 }
@@ -82,7 +82,7 @@ TEST(StemWordTest, ACycleAfterALongApproachIsFound) {
     StemWord(rules, word);
     FAIL() << "the cycle was not found";
   } catch (const Exception& failure) {
-    EXPECT_EQ(failure.Message(), "Endlose Suffixersetzung bei Wort wc0" + std::string(500, 'z'));
+    EXPECT_EQ(failure.Message(), Say(MessageId::kEndlessStripping, {"wc0" + std::string(500, 'z')}));
   }
 }
 
@@ -97,7 +97,7 @@ TEST(StemWordTest, GrowthAloneIsNoFailure) {
       StemWord(rules, "seed", word);
       FAIL() << replacement;
     } catch (const Exception& failure) {
-      EXPECT_EQ(failure.Message(), "Endlose Suffixersetzung bei Wort seed");
+      EXPECT_EQ(failure.Message(), Say(MessageId::kEndlessStripping, {"seed"}));
       EXPECT_LE(word.size(), 4 + kGrowthBeforeSummaries + 3 * replacement);
     }
   }

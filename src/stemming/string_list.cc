@@ -62,7 +62,7 @@ void TStringList::Sort() {
 void TStringList::LoadFromFile(const std::string& name) {
   platform::FileHandle file;
   if (platform::OpenForReading(name, &file) != 0) {
-    Raise<EFOpenError>("Datei ", name, " kann nicht ge\xF6" "ffnet werden");
+    Raise<EFOpenError>(MessageId::kCannotOpen, name);
   }
   // Read to the end, whatever the size says: FIFOs, devices and /proc
   // files tell no size or a wrong one.
@@ -80,7 +80,7 @@ void TStringList::LoadFromFile(const std::string& name) {
   }
   platform::CloseFile(file);
   if (error != 0) {  // No entry from bytes that were not read.
-    Raise<EFOpenError>("Datei ", name, " kann nicht ge\xF6" "ffnet werden");
+    Raise<EFOpenError>(MessageId::kCannotOpen, name);
   }
   content.resize(got);
   items_ = SplitLines(content);

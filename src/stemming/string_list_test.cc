@@ -77,7 +77,9 @@ TEST(StringListTest, LoadReadsLinesAndFailsWithTheName) {
       list.LoadFromFile(name);
       FAIL() << name;
     } catch (const EFOpenError& failure) {
-      EXPECT_EQ(failure.Message(), "Datei " + name + " kann nicht ge\xF6" "ffnet werden");
+      EXPECT_EQ(failure.Message(), Say(MessageId::kCannotOpen, {name}));
+      EXPECT_EQ(failure.Message().substr(failure.UserBegin(), failure.UserEnd() - failure.UserBegin()), name)
+          << "the name is the user's bytes";
     }
     EXPECT_EQ(list.Count(), 3u) << "a failed load leaves the list as it was";
   }

@@ -233,14 +233,18 @@ TEST(DeadPartsTest, NamesRulesPatternsAndStopWordsThatDoNothing) {
   TerminationReport report = AnalyseTermination(rules);
   TextCollator collator("");
   std::vector<std::string> lines = FindDeadParts(rules, report, collator);
+  auto rule = [](const char* number, const char* ending) {
+    return Say(MessageId::kRuleName, {number, ending});
+  };
   std::vector<std::string> expected = {
-      "Regel 1 (Endung \"ss\"): nie angewandt \x96 jedes Wort, das sie n\xE4hme, nimmt eine fr\xFChere Regel",
-      "Regel 2 (Endung \"X\"): nie angewandt \x96 die Endung hat ein Zeichen, das weder ein Wort noch eine Ersetzung bringt",
-      "Regel 3 (Endung \"ed\"), Muster 0 \"Q\": nimmt nie an \x96 das Zeichen \"Q\" steht in keinem Wort",
-      "Regel 4 (Endung \"ing\"): nie angewandt \x96 kein Muster kann annehmen",
-      "Stoppwort \"-\": gleicht keinem Wort",
-      "Stoppwort \"co-op\": gleicht keinem Wort",
-      "Stoppwort \"the\": doppelt (wie \"the\")",
+      Say(MessageId::kRuleShadowed, {rule("1", "\"ss\"")}),
+      Say(MessageId::kRuleEndingImpossible, {rule("2", "\"X\"")}),
+      Say(MessageId::kPatternNeverAccepts,
+          {rule("3", "\"ed\""), "0", "\"Q\"", Say(MessageId::kByteInNoWord, {"\"Q\""})}),
+      Say(MessageId::kRuleNoPattern, {rule("4", "\"ing\"")}),
+      Say(MessageId::kStopWordMatchesNoWord, {"\"-\""}),
+      Say(MessageId::kStopWordMatchesNoWord, {"\"co-op\""}),
+      Say(MessageId::kStopWordTwice, {"\"the\"", "\"the\""}),
   };
   EXPECT_EQ(lines, expected);
 }

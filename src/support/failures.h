@@ -6,9 +6,12 @@
 #define WORTREG_SUPPORT_FAILURES_H_
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "support/messages.h"
 
 namespace wortreg {
 
@@ -22,6 +25,14 @@ class Exception {
       : message_(std::string(before).append(user).append(after)),
         user_begin_(before.size()),
         user_end_(before.size() + user.size()) {}
+  // A message of the catalogue: its text alone.
+  explicit Exception(MessageId message) : message_(MessageText(message)) {}
+  // A message of the catalogue whose first "{}" holds bytes of the user's
+  // and whose others hold `values`, which are the program's own text.
+  template <class... Values>
+  Exception(MessageId message, std::string_view user, const Values&... values)
+      : Exception(message, user, {std::string_view(values)...}) {}
+  Exception(MessageId message, std::string_view user, std::initializer_list<std::string_view> values);
   virtual ~Exception() = default;
 
   // The kind name shown in reports: the name of the most derived class.

@@ -20,24 +20,24 @@ TEST(FailuresTest, ClassesHaveTheirNamesAndParents) {
   EXPECT_EQ(dynamic_cast<EFilerError*>(static_cast<Exception*>(&open)), nullptr);
   EXPECT_NE(dynamic_cast<EHeapException*>(&OutOfMemory()), nullptr);
   EXPECT_STREQ(OutOfMemory().ClassName(), "EOutOfMemory");
-  EXPECT_EQ(OutOfMemory().Message(), "Zu wenig Arbeitsspeicher");
+  EXPECT_EQ(OutOfMemory().Message(), MessageText(MessageId::kOutOfMemory));
   EXPECT_EQ(&OutOfMemory(), &OutOfMemory());
 }
 
 TEST(FailuresTest, InOutErrorCarriesCodeAndItsMessage) {
   struct Case {
     int code;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {2, "Datei nicht gefunden"},
-      {3, "Ung\xFC" "ltiger Dateiname"},
-      {4, "Zu viele ge\xF6" "ffnete Dateien"},
-      {5, "Dateizugriff verweigert"},
-      {100, "Versuch hinter dem Dateiende zu lesen"},
-      {101, "Zu wenig Speicherplatz"},
-      {106, "Ung\xFC" "ltige numerische Eingabe"},
-      {32, "E/A-Fehler 32"},
-      {1117, "E/A-Fehler 1117"},
+      {2, std::string(MessageText(MessageId::kFileNotFound))},
+      {3, std::string(MessageText(MessageId::kInvalidFileName))},
+      {4, std::string(MessageText(MessageId::kTooManyOpenFiles))},
+      {5, std::string(MessageText(MessageId::kFileAccessDenied))},
+      {100, std::string(MessageText(MessageId::kReadBeyondEnd))},
+      {101, std::string(MessageText(MessageId::kDiskFull))},
+      {106, std::string(MessageText(MessageId::kInvalidNumericInput))},
+      {32, Say(MessageId::kIoError, {"32"})},
+      {1117, Say(MessageId::kIoError, {"1117"})},
   };
   for (const Case& c : cases) {
     EInOutError failure(c.code);
@@ -49,11 +49,11 @@ TEST(FailuresTest, InOutErrorCarriesCodeAndItsMessage) {
 
 TEST(FailuresTest, RaiseThrowsTheClassAndRemembersWhere) {
   try {
-    Raise<EFCreateError>("Datei a b kann nicht erstellt werden");
+    Raise<EFCreateError>(MessageId::kCannotCreate, "a b");
     FAIL();
   } catch (const Exception& failure) {
     EXPECT_STREQ(failure.ClassName(), "EFCreateError");
-    EXPECT_EQ(failure.Message(), "Datei a b kann nicht erstellt werden");
+    EXPECT_EQ(failure.Message(), Say(MessageId::kCannotCreate, {"a b"}));
     EXPECT_NE(failure.RaiseAddress(), nullptr);
   }
 }

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "collation/code_page.h"
+#include "support/code_page.h"
 #include "support/failures.h"
 #include "support/line_split.h"
 #include "text/buffered_input.h"
@@ -14,8 +14,8 @@
 namespace wortreg::workbench {
 namespace {
 
-[[noreturn]] void Fail(std::string_view name, size_t line, const std::string& what) {
-  Raise<Exception>("Gruppendatei ", name, ", Zeile " + std::to_string(line) + ": " + what);
+[[noreturn]] void Fail(std::string_view name, size_t line, std::string_view what) {
+  Raise<Exception>(MessageId::kGroupsLine, name, std::to_string(line), what);
 }
 
 // One line in code page 1252, from UTF-8.
@@ -67,7 +67,7 @@ class Reader {
       std::vector<uint32_t> indexes;
       for (const std::string& word : words) {
         auto found = index_.find(word);
-        if (found == index_.end()) Fail(name_, number, "das Wort " + word + " steht in keiner Gruppe");
+        if (found == index_.end()) Fail(name_, number, Say(MessageId::kWordInNoGroup, {word}));
         indexes.push_back(found->second);
       }
       for (size_t a = 0; a < indexes.size(); ++a) {
@@ -95,7 +95,7 @@ class Reader {
 
   std::string Word(const std::string& token, size_t number) {
     std::string word = OneWord(token);
-    if (word.empty()) Fail(name_, number, token + " ist nicht ein Wort");
+    if (word.empty()) Fail(name_, number, Say(MessageId::kNotAWord, {token}));
     return word;
   }
 
@@ -107,7 +107,7 @@ class Reader {
       std::vector<std::string> tokens = Tokens(
           std::string_view(line).substr(begin, comma == std::string::npos ? std::string::npos
                                                                           : comma - begin));
-      if (tokens.empty()) Fail(name_, number, "ein leerer Teil zwischen Kommas");
+      if (tokens.empty()) Fail(name_, number, MessageText(MessageId::kEmptyPart));
       uint32_t head = Add(Word(tokens[0], number), group, number);
       for (size_t i = 1; i < tokens.size(); ++i) {
         uint32_t form = Add(Word(tokens[i], number), group, number);
@@ -127,8 +127,7 @@ class Reader {
       gold_.group_of.push_back(group);
       line_of_.push_back(number);
     } else if (gold_.group_of[at->second] != group) {
-      Fail(name_, number,
-           "das Wort " + word + " steht schon in Zeile " + std::to_string(line_of_[at->second]));
+      Fail(name_, number, Say(MessageId::kWordTwice, {word, std::to_string(line_of_[at->second])}));
     }
     return at->second;
   }
@@ -136,7 +135,7 @@ class Reader {
   void Neutral(const std::string& rest, size_t number) {
     std::vector<std::string> words;
     for (const std::string& token : Tokens(rest)) words.push_back(Word(token, number));
-    if (words.size() < 2) Fail(name_, number, "nach ~ stehen weniger als zwei W\xF6rter");
+    if (words.size() < 2) Fail(name_, number, MessageText(MessageId::kTooFewNeutral));
     neutral_lines_.emplace_back(std::move(words), number);
   }
 

@@ -126,23 +126,23 @@ TEST(ParseGoldStandardTest, WordsAsTheReaderGivesThemInGroupsAndParts) {
 
 TEST(ParseGoldStandardTest, AFaultyLineIsNamed) {
   struct Case {
-    std::string text, message;
+    std::string text, line, what;
   } cases[] = {
-      {"cat\n\xFF\n", "Gruppendatei g, Zeile 2: kein g\xFCltiges UTF-8"},
-      {"cat \xC4\x81\n", "Gruppendatei g, Zeile 1: Zeichen U+0101 gibt es in Codepage 1252 nicht"},
-      {"e-mail\n", "Gruppendatei g, Zeile 1: e-mail ist nicht ein Wort"},
-      {"cat 42\n", "Gruppendatei g, Zeile 1: 42 ist nicht ein Wort"},
-      {"cat,, dog\n", "Gruppendatei g, Zeile 1: ein leerer Teil zwischen Kommas"},
-      {"cat cats\n# x\nCats dog\n", "Gruppendatei g, Zeile 3: das Wort cats steht schon in Zeile 1"},
-      {"cat\n~ cat\n", "Gruppendatei g, Zeile 2: nach ~ stehen weniger als zwei W\xF6rter"},
-      {"cat\n~ cat dog\ndog\n~ cat cow\n", "Gruppendatei g, Zeile 4: das Wort cow steht in keiner Gruppe"},
+      {"cat\n\xFF\n", "2", std::string(MessageText(MessageId::kNoValidUtf8))},
+      {"cat \xC4\x81\n", "1", Say(MessageId::kNotInCp1252, {"U+0101"})},
+      {"e-mail\n", "1", Say(MessageId::kNotAWord, {"e-mail"})},
+      {"cat 42\n", "1", Say(MessageId::kNotAWord, {"42"})},
+      {"cat,, dog\n", "1", std::string(MessageText(MessageId::kEmptyPart))},
+      {"cat cats\n# x\nCats dog\n", "3", Say(MessageId::kWordTwice, {"cats", "1"})},
+      {"cat\n~ cat\n", "2", std::string(MessageText(MessageId::kTooFewNeutral))},
+      {"cat\n~ cat dog\ndog\n~ cat cow\n", "4", Say(MessageId::kWordInNoGroup, {"cow"})},
   };
   for (const Case& c : cases) {
     try {
       ParseGoldStandard(c.text, "g");
       ADD_FAILURE() << c.text;
     } catch (const Exception& failure) {
-      EXPECT_EQ(failure.Message(), c.message);
+      EXPECT_EQ(failure.Message(), Say(MessageId::kGroupsLine, {"g", c.line, c.what}));
     }
   }
 }

@@ -7,13 +7,14 @@
 #include "stemming/rule_table.h"
 #include "stemming/termination.h"
 #include "support/io_messages.h"
+#include "support/messages.h"
 #include "workbench/workbench.h"
 
 namespace wortreg::workbench {
 namespace {
 
-std::string Count(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
+std::string Count(size_t n, MessageId one, MessageId many) {
+  return std::to_string(n) + " " + std::string(MessageText(n == 1 ? one : many));
 }
 
 // The memory the search of check may take.
@@ -21,32 +22,27 @@ constexpr size_t kCheckMemory = size_t{1} << 30;
 
 std::string Verdict(const TerminationReport& report) {
   using Verdict = TerminationReport::Verdict;
-  std::string searched = Count(report.forms, "Wortform", "Wortformen") + " untersucht";
+  std::string searched =
+      Say(MessageId::kSearched, {Count(report.forms, MessageId::kWordForm, MessageId::kWordForms)});
   switch (report.verdict) {
     case Verdict::kEnds:
       if (!report.complete) {
-        return "Endlosigkeit: ausgeschlossen \x96 jede Regel macht das Wort k\xFCrzer";
+        return std::string(MessageText(MessageId::kEndsShorter));
       }
-      return "Endlosigkeit: ausgeschlossen \x96 bei jedem Wort enden die Ersetzungen (" + searched +
-             (report.grows ? ")" : "; kein Wort wird l\xE4nger)");
+      return Say(report.grows ? MessageId::kEndsSearched : MessageId::kEndsSearchedNoGrowth, {searched});
     case Verdict::kEndless:
-      return "Endlose Suffixersetzung bei Wort " + report.endless_word;
+      return Say(MessageId::kEndlessStripping, {report.endless_word});
     case Verdict::kUndecided:
       break;
   }
   using Bound = TerminationReport::Bound;
   if (report.bound == Bound::kMemory) {
-    return "Endlosigkeit: nicht entschieden \x96 die Suche hat ihre Speichergrenze von " +
-           std::to_string(kCheckMemory >> 20) + " MiB erreicht (" + searched +
-           "), ohne ein endloses Wort zu finden";
+    return Say(MessageId::kUndecidedMemory, {std::to_string(kCheckMemory >> 20), searched});
   }
   if (report.bound == Bound::kStopWords) {
-    return "Endlosigkeit: nicht entschieden \x96 die W\xF6rter, die eine endlose Ersetzung "
-           "erreichen, waren alle Stoppw\xF6rter (" + searched + ")";
+    return Say(MessageId::kUndecidedStopWords, {searched});
   }
-  return "Endlosigkeit: nicht entschieden \x96 gesucht bis zu Wortformen von " +
-         std::to_string(report.max_length) + " Bytes, " + searched +
-         ", ohne ein endloses Wort zu finden";
+  return Say(MessageId::kUndecidedLength, {std::to_string(report.max_length), searched});
 }
 
 }  // namespace
@@ -73,13 +69,12 @@ int BuildCommand(const std::string& dir, const std::string& table_file, Output& 
   }
   int error = platform::ReplaceDirectory(dir, RuleFiles(table), IsRuleFileName);
   if (error != 0) {
-    out.Line(Exception("Regelsatz in ", dir,
-                       " kann nicht geschrieben werden: " + IoFailureMessage(error)));
+    out.Line(Exception(MessageId::kRuleSetCannotBeWritten, dir, IoFailureMessage(error)));
     return kFailed;
   }
-  out.Line(Count(table.rules.size(), "Regel", "Regeln") + " und " +
-           Count(table.stop_words.size(), "Stoppwort", "Stoppw\xF6rter") + " nach " + dir +
-           " geschrieben");
+  out.Line(Say(MessageId::kBuilt, {Count(table.rules.size(), MessageId::kRule, MessageId::kRules),
+                                   Count(table.stop_words.size(), MessageId::kStopWord, MessageId::kStopWords),
+                                   dir}));
   return kEnds;
 }
 
@@ -95,15 +90,15 @@ int CheckCommand(const std::string& dir, Output& out) {
   std::vector<std::string> findings = FindDeadParts(rules, report, collator);
   char took[32];
   std::snprintf(took, sizeof(took), "%.2f", seconds);
-  out.Line("Regelsatz " + dir + ": " + Count(rules.Rules.size(), "Regel", "Regeln") + ", " +
-           Count(rules.IgnoreList.IgnoreList.Count(), "Stoppwort", "Stoppw\xF6rter") +
-           "; gepr\xFC" "ft in " + took + " s");
+  out.Line(Say(MessageId::kChecked,
+               {dir, Count(rules.Rules.size(), MessageId::kRule, MessageId::kRules),
+                Count(rules.IgnoreList.IgnoreList.Count(), MessageId::kStopWord, MessageId::kStopWords), took}));
   out.Line(Verdict(report));
   if (!report.complete) {
-    out.Line("Nie angewandte Regeln: nicht ermittelt, die Suche ist unvollst\xE4ndig");
+    out.Line(std::string(MessageText(MessageId::kUnusedRulesUnknown)));
   }
   for (const std::string& line : findings) out.Line(line);
-  if (findings.empty()) out.Line("Tote Teile: keine");
+  if (findings.empty()) out.Line(std::string(MessageText(MessageId::kNoDeadParts)));
   switch (report.verdict) {
     case TerminationReport::Verdict::kEndless: return kEndless;
     case TerminationReport::Verdict::kUndecided: return kUndecided;

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "stemming/stem_word.h"
 #include "support/line_split.h"
+#include "support/messages.h"
 #include "workbench/gold_standard.h"
 #include "workbench/workbench.h"
 
@@ -67,27 +68,22 @@ std::string Fixed(const char* format, double value) {
 }
 
 std::string Of(uint64_t part, uint64_t whole) {
-  return std::to_string(part) + " von " + std::to_string(whole);
+  return Say(MessageId::kOf, {std::to_string(part), std::to_string(whole)});
 }
 
 void PrintFigures(const Figures& f, size_t longest, size_t left_out, const std::string& name,
                   Output& out) {
   const PairCounts& p = f.pairs;
-  out.Line("Goldstandard " + name + ": " + std::to_string(f.groups) + " Gruppen, " +
-           std::to_string(f.words) + " W\xF6rter (" + std::to_string(left_out) +
-           " Stoppw\xF6rter nicht gez\xE4hlt)");
-  out.Line("UI    " + Fixed("%.4f", f.ui) + "  getrennt: " + Of(p.unachieved_merges, p.desired_merges) +
-           " Paaren einer Gruppe");
-  out.Line("OI    " + Fixed("%.4e", f.oi) + "  vereint: " + Of(p.wrong_merges, p.desired_non_merges) +
-           " Paaren verschiedener Gruppen");
-  out.Line("OIL   " + Fixed("%.4f", f.oil) + "  falsch vereint: " + Of(p.wrong_merges, p.actual_merges) +
-           " Paaren eines Stamms");
-  out.Line("SW    " + Fixed("%.4e", f.sw) + "  OI/UI");
-  out.Line("ERRT  " + (std::isnan(f.errt) ? std::string("-     ") : Fixed("%.4f", f.errt)) + "  gegen das Abschneiden nach 1 bis " +
-           std::to_string(longest) + " Bytes");
+  out.Line(Say(MessageId::kScoreGroups,
+               {name, std::to_string(f.groups), std::to_string(f.words), std::to_string(left_out)}));
+  out.Line(Say(MessageId::kScoreUi, {Fixed("%.4f", f.ui), Of(p.unachieved_merges, p.desired_merges)}));
+  out.Line(Say(MessageId::kScoreOi, {Fixed("%.4e", f.oi), Of(p.wrong_merges, p.desired_non_merges)}));
+  out.Line(Say(MessageId::kScoreOil, {Fixed("%.4f", f.oil), Of(p.wrong_merges, p.actual_merges)}));
+  out.Line(Say(MessageId::kScoreSw, {Fixed("%.4e", f.sw)}));
+  out.Line(Say(MessageId::kScoreErrt,
+               {std::isnan(f.errt) ? std::string("-     ") : Fixed("%.4f", f.errt), std::to_string(longest)}));
   double share = p.inflection_pairs == 0 ? 0 : 100.0 * p.inflection_pairs_split / p.inflection_pairs;
-  out.Line("Wort und Flexionsform getrennt: " + Fixed("%.2f", share) + " % (" +
-           Of(p.inflection_pairs_split, p.inflection_pairs) + " Paaren)");
+  out.Line(Say(MessageId::kScoreSplit, {Fixed("%.2f", share), Of(p.inflection_pairs_split, p.inflection_pairs)}));
 }
 
 // The words of `members`, those of one key together, keys parted by " | ".
@@ -114,13 +110,13 @@ void PrintWorst(const GoldStandard& gold, const std::vector<uint32_t>& stem_clas
     of_group[gold.group_of[w]].push_back(w);
     of_class[stem_class[w]].push_back(w);
   }
-  out.Line("Die Gruppen mit den meisten getrennten Paaren (Paare, Stamm: W\xF6rter):");
+  out.Line(std::string(MessageText(MessageId::kWorstGroups)));
   for (const auto& [count, group] : WorstGroups(gold, stem_class, n)) {
     out.Line("  " + std::to_string(count) + "  " + Parted(of_group[group], gold, [&](uint32_t w) {
                return classes.Stem(stem_class[w]);
              }));
   }
-  out.Line("Die St\xE4mme mit den meisten falsch vereinten Paaren (Paare, Stamm: W\xF6rter je Gruppe):");
+  out.Line(std::string(MessageText(MessageId::kWorstStems)));
   for (const auto& [count, stem] : WorstStems(gold, stem_class, n)) {
     out.Line("  " + std::to_string(count) + "  " + classes.Stem(stem) + ": " +
              Parted(of_class[stem], gold, [&](uint32_t w) {
@@ -180,7 +176,7 @@ int ScoreCommand(const std::string& dir, const ScoreOptions& options, Output& ou
       auto found = given.find(word);
       if (found != given.end()) stem = found->second;
     } else if (StrippingIsEndless(rules, word)) {
-      out.Line("Endlose Suffixersetzung bei Wort " + word);
+      out.Line(Say(MessageId::kEndlessStripping, {word}));
       return kEndless;
     } else {
       StemWord(rules, stem);

@@ -7,6 +7,7 @@
 #include "stemming/rule_table.h"
 #include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
+#include "support/messages.h"
 #include "text/buffered_input.h"
 #include "text/read_word.h"
 #include "workbench/workbench.h"
@@ -31,7 +32,7 @@ bool Pass(const RuleSet& rules, std::string& word, size_t* rule, size_t* pattern
 
 void TraceWord(const RuleSet& rules, const std::string& word, Output& out, bool* endless) {
   if (rules.IgnoreList.Contains(word)) {
-    out.Line(word + ": Stoppwort, kommt nicht ins Register");
+    out.Line(Say(MessageId::kTraceStopWord, {word}));
     return;
   }
   out.Line(word);
@@ -42,27 +43,25 @@ void TraceWord(const RuleSet& rules, const std::string& word, Output& out, bool*
   size_t rule, pattern;
   for (size_t n = 1; Pass(rules, form, &rule, &pattern); ++n) {
     const Rule& applied = rules.Rules[rule];
-    out.Line("  " + std::to_string(n) + ". Regel " + std::to_string(rule) + ", Endung " +
-             Quoted(applied.ending) + ", Muster " + Quoted(applied.patterns[pattern]) + ": " +
-             Quoted(form));
+    out.Line(Say(MessageId::kTracePass, {std::to_string(n), std::to_string(rule), Quoted(applied.ending),
+                                         Quoted(applied.patterns[pattern]), Quoted(form)}));
     if (!never_ends) continue;
     auto [before, fresh] = met.emplace(form, n + 1);
     if (!fresh) {
-      out.Line("  (wie vor Durchgang " + std::to_string(before->second) +
-               ": von hier an wiederholen sich die Durchg\xE4nge)");
+      out.Line(Say(MessageId::kTraceRepeats, {std::to_string(before->second)}));
       break;
     }
     if (n == kShownPasses) {
-      out.Line("  ... (das Wort w\xE4" "chst weiter; weitere Durchg\xE4nge nicht gezeigt)");
+      out.Line(std::string(MessageText(MessageId::kTraceGrows)));
       break;
     }
   }
   if (never_ends) {
-    out.Line("Endlose Suffixersetzung bei Wort " + word);
+    out.Line(Say(MessageId::kEndlessStripping, {word}));
     *endless = true;
     return;
   }
-  out.Line("  Stamm: " + Quoted(form));
+  out.Line(Say(MessageId::kTraceStem, {Quoted(form)}));
 }
 
 // The words of a text, each once, in the order they first come.
@@ -95,10 +94,9 @@ std::string Column(std::string text, size_t width) {
 }
 
 void PrintCounts(const RuleSet& rules, const RuleCounts& counts, Output& out) {
-  out.Line(std::to_string(counts.words) + " W\xF6rter, " + std::to_string(counts.distinct) +
-           " verschiedene; davon " + std::to_string(counts.stop_words) + " Stoppw\xF6rter, " +
-           std::to_string(counts.unchanged) + " ohne Regel");
-  out.Line("Regel  Endung          Anwendungen  erstes Wort");
+  out.Line(Say(MessageId::kStatsCounts, {std::to_string(counts.words), std::to_string(counts.distinct),
+                                         std::to_string(counts.stop_words), std::to_string(counts.unchanged)}));
+  out.Line(std::string(MessageText(MessageId::kStatsHeader)));
   for (size_t i = 0; i < rules.Rules.size(); ++i) {
     out.Line(Column(std::to_string(i), 7) + Column(Quoted(rules.Rules[i].ending), 16) +
              Column(std::to_string(counts.fired[i]), 13) +
@@ -142,7 +140,7 @@ int StatsCommand(const std::string& dir, const std::string& text_file, Output& o
       if (!seen.insert(word).second) continue;
       ++counts.distinct;
       if (!CountWord(rules, word, counts)) {
-        out.Line("Endlose Suffixersetzung bei Wort " + word);
+        out.Line(Say(MessageId::kEndlessStripping, {word}));
         return kEndless;
       }
     }

@@ -1,25 +1,15 @@
 #include "workbench/workbench.h"
 
 #include "platform/platform.h"
-#include "collation/code_page.h"
+#include "support/code_page.h"
+#include "support/messages.h"
 #include "support/failures.h"
 
 namespace wortreg::workbench {
 namespace {
 
-constexpr const char* kUsageText =
-    "Aufruf: wortreg-rules [-r VERZEICHNIS] BEFEHL ...\n"
-    "  table            schreibt den Regelsatz als Tabelle auf die Standardausgabe\n"
-    "  build TABELLE    schreibt den Regelsatz der Tabelle ins Verzeichnis\n"
-    "  trace WORT ...   zeigt jeden Durchgang der Regeln \xFC" "ber die W\xF6rter\n"
-    "  check            pr\xFC" "ft, ob jedes Wort endet, und sucht tote Teile\n"
-    "  stats TEXT       z\xE4hlt, wie oft jede Regel bei den W\xF6rtern des Textes greift\n"
-    "  score GRUPPEN [--worst N] [--stems DATEI]\n"
-    "                   misst die St\xE4mme an einem Goldstandard von Wortgruppen\n"
-    "Ohne -r das Verzeichnis rules unter dem aktuellen Verzeichnis.";
-
 int Usage(Output& out) {
-  out.Line(kUsageText);
+  out.Line(std::string(MessageText(MessageId::kWorkbenchUsage)));
   return kUsage;
 }
 
@@ -55,7 +45,7 @@ bool LoadForCommand(const std::string& dir, const TextCollator& collator, RuleSe
 std::string ReadWholeFile(const std::string& name) {
   platform::FileHandle file;
   if (platform::OpenForReading(name, &file) != 0) {
-    Raise<EFOpenError>("Datei ", name, " kann nicht ge\xF6" "ffnet werden");
+    Raise<EFOpenError>(MessageId::kCannotOpen, name);
   }
   std::string content;
   size_t got = 0;
@@ -68,7 +58,7 @@ std::string ReadWholeFile(const std::string& name) {
     got += n;
   }
   platform::CloseFile(file);
-  if (error != 0) Raise<EFOpenError>("Datei ", name, " kann nicht gelesen werden");
+  if (error != 0) Raise<EFOpenError>(MessageId::kCannotRead, name);
   content.resize(got);
   return content;
 }

@@ -1,6 +1,8 @@
-#include "collation/code_page.h"
+#include "support/code_page.h"
 
 #include <cstdio>
+
+#include "support/messages.h"
 
 namespace wortreg {
 namespace {
@@ -82,26 +84,52 @@ bool DecodeUtf8(std::string_view text, uint32_t* code, size_t* length) {
   return true;
 }
 
-bool Utf8ToCp1252(std::string_view utf8, std::string* out, std::string* fault) {
+namespace {
+
+// Converts until the first character that cannot be; *stop is where it
+// stands and *code its code point, or stays the text's size when none.
+void Convert(std::string_view utf8, std::string* out, size_t* stop, uint32_t* code) {
   out->clear();
-  while (!utf8.empty()) {
-    uint32_t code;
+  for (size_t at = 0; at < utf8.size();) {
     size_t length;
-    if (!DecodeUtf8(utf8, &code, &length)) {
-      *fault = "kein g\xFCltiges UTF-8";
-      return false;
+    int byte = -1;
+    if (DecodeUtf8(utf8.substr(at), code, &length)) {
+      byte = Cp1252Byte(*code);
+    } else {
+      *code = 0xFFFFFFFF;
     }
-    int byte = Cp1252Byte(code);
     if (byte < 0) {
-      char hex[16];
-      std::snprintf(hex, sizeof(hex), "U+%04X", static_cast<unsigned>(code));
-      *fault = std::string("Zeichen ") + hex + " gibt es in Codepage 1252 nicht";
-      return false;
+      *stop = at;
+      return;
     }
     *out += static_cast<char>(byte);
-    utf8.remove_prefix(length);
+    at += length;
   }
-  return true;
+  *stop = utf8.size();
+}
+
+}  // namespace
+
+bool Utf8ToCp1252(std::string_view utf8, std::string* out) {
+  size_t stop;
+  uint32_t code;
+  Convert(utf8, out, &stop, &code);
+  return stop == utf8.size();
+}
+
+bool Utf8ToCp1252(std::string_view utf8, std::string* out, std::string* fault) {
+  size_t stop;
+  uint32_t code;
+  Convert(utf8, out, &stop, &code);
+  if (stop == utf8.size()) return true;
+  if (code == 0xFFFFFFFF) {
+    *fault = MessageText(MessageId::kNoValidUtf8);
+  } else {
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "U+%04X", static_cast<unsigned>(code));
+    *fault = Say(MessageId::kNotInCp1252, {hex});
+  }
+  return false;
 }
 
 int WindowsAnsiCodePage(const std::string& locale) {

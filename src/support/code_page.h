@@ -1,8 +1,8 @@
 // The code pages: 1252, the program's single-byte character set, and UTF-8
 // (for terminals that show UTF-8 and for the rule tables people edit); and
 // which code page Windows reads a locale's bytes in.
-#ifndef WORTREG_COLLATION_CODE_PAGE_H_
-#define WORTREG_COLLATION_CODE_PAGE_H_
+#ifndef WORTREG_SUPPORT_CODE_PAGE_H_
+#define WORTREG_SUPPORT_CODE_PAGE_H_
 
 #include <cstdint>
 #include <string>
@@ -33,9 +33,12 @@ int Cp1252Byte(uint32_t code_point);
 bool DecodeUtf8(std::string_view text, uint32_t* code_point, size_t* length);
 
 // `utf8` in code page 1252, into *out. False where it cannot be, and *fault
-// then says why as the messages do ("kein g\xFCltiges UTF-8", "Zeichen
-// U+0101 gibt es in Codepage 1252 nicht").
+// then says why (MessageId::kNoValidUtf8, kNotInCp1252).
 bool Utf8ToCp1252(std::string_view utf8, std::string* out, std::string* fault);
+
+// The same without saying why: for the texts of the program itself, which
+// the messages are made from.
+bool Utf8ToCp1252(std::string_view utf8, std::string* out);
 
 // The ANSI code page Windows reads a locale's bytes in: 1252 unless the
 // locale's language is written in another. `locale` is an ICU locale id.
@@ -43,4 +46,4 @@ int WindowsAnsiCodePage(const std::string& locale);
 
 }  // namespace wortreg
 
-#endif  // WORTREG_COLLATION_CODE_PAGE_H_
+#endif  // WORTREG_SUPPORT_CODE_PAGE_H_
