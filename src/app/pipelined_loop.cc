@@ -140,20 +140,30 @@ void FindNew(Channel<Chunk>& in, Channel<Fresh>& out) {
     std::optional<Chunk> chunk = in.Receive();
     if (!chunk) return;
     auto fresh = std::make_shared<NewWords>();
-    try {
-      seen.InsertBatch((*chunk)->words, [&](std::string_view word) { fresh->words.push_back(word); });
-    } catch (...) {  // Out of memory: the new words found before it still count.
-      auto failed = std::make_shared<WordChunk>();
-      failed->last = true;
-      failed->failure = std::current_exception();
-      fresh->chunk = std::move(*chunk);
-      if (out.Send(std::move(fresh))) out.Send(std::make_shared<NewWords>(NewWords{failed, {}}));
-      return;
-    }
-    bool last = (*chunk)->last;
     fresh->chunk = std::move(*chunk);
+    bool last = fresh->chunk->last;
+    try {
+      seen.InsertBatch(fresh->chunk->words, [&](std::string_view word) { fresh->words.push_back(word); });
+    } catch (...) {  // Out of memory: the new words found before it still count.
+      out.Send(std::move(fresh));
+      throw;
+    }
     if (!out.Send(std::move(fresh)) || last) return;
   }
+}
+
+// Runs a thread's part. A failure it cannot hand on in a chunk (memory
+// running out where none is to be had) is kept in *lost, and `out` is
+// closed: what was handed on before it is still received, then nothing,
+// and the caller's thread raises the failure at that place in the text.
+template <class Part, class Item>
+void HandingOnFailures(Part part, Channel<Item>& out, std::exception_ptr* lost) {
+  try {
+    part();
+  } catch (...) {
+    *lost = std::current_exception();
+  }
+  out.Close();
 }
 
 // The two threads and the channels between them and this one. Leaving the
@@ -170,9 +180,13 @@ class Threads {
         chunks_(std::make_shared<Channel<Chunk>>(kWaiting)),
         fresh_(std::make_shared<Channel<Fresh>>(kWaiting)) {
     // The finder first: until the reader starts, nothing has been read.
-    finder_ = std::thread([chunks = chunks_, fresh = fresh_] { FindNew(*chunks, *fresh); });
+    finder_ = std::thread([chunks = chunks_, fresh = fresh_, lost = &finder_lost_] {
+      HandingOnFailures([&] { FindNew(*chunks, *fresh); }, *fresh, lost);
+    });
     try {
-      reader_ = std::thread([&input, chunks = chunks_] { Read(input, *chunks); });
+      reader_ = std::thread([&input, chunks = chunks_, lost = reader_lost_] {
+        HandingOnFailures([&] { Read(input, *chunks); }, *chunks, lost.get());
+      });
     } catch (...) {
       Stop(true);
       throw;
@@ -181,6 +195,14 @@ class Threads {
   ~Threads() { Stop(finished_ || !reads_may_wait_); }
 
   Channel<Fresh>& fresh() { return *fresh_; }
+  // Once nothing more comes: the failure that ended the loop before its
+  // last chunk. The finder's stands earlier in the text than the reader's;
+  // without one, the finder ended because the reader did.
+  std::exception_ptr Lost() {
+    if (finder_lost_) return finder_lost_;
+    finished_ = true;
+    return *reader_lost_;
+  }
   // The last chunk has come: the reader is done reading.
   void Finished() { finished_ = true; }
 
@@ -202,6 +224,9 @@ class Threads {
   std::shared_ptr<Channel<Fresh>> fresh_;
   std::thread reader_, finder_;
   bool finished_ = false;
+  // A reader left to end by itself writes its own.
+  std::exception_ptr finder_lost_;
+  std::shared_ptr<std::exception_ptr> reader_lost_ = std::make_shared<std::exception_ptr>();
 };
 
 }  // namespace
@@ -217,7 +242,11 @@ void PipelinedMainLoop(Run& run) {
   Threads& threads = *started;
   for (;;) {
     std::optional<Fresh> next = threads.fresh().Receive();
-    if (!next) return;  // Not reached: the last chunk comes first.
+    if (!next) {  // Closed before the last chunk: a thread failed.
+      std::exception_ptr lost = threads.Lost();
+      if (lost) std::rethrow_exception(lost);
+      return;
+    }
     for (std::string_view word : (*next)->words) IndexNewWord(run, word);
     const WordChunk& chunk = *(*next)->chunk;
     if (chunk.last) threads.Finished();

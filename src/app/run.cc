@@ -33,9 +33,11 @@ void MainLoop(Run& run) {
   if (platform::UseThreads()) {
     run.IndexList.SortOnTwoThreads();
     uint64_t size = run.InputText.RegularSize();
-    // Stretches of the text are read at their offsets from its first byte,
-    // so a stream given at another place is read on from there instead.
-    if (size >= kSplitFrom && run.InputText.StartsAtFirstByte() && SplitMainLoop(run, size / 2)) {
+    // Stretches of the text are read at their own offsets from its first
+    // byte, which would leave a shared read position somewhere in the
+    // middle, or not read from where it stood: standard input is read on
+    // from there, as one thread reads it.
+    if (size >= kSplitFrom && !run.InputText.PositionIsShared() && SplitMainLoop(run, size / 2)) {
       return;
     }
     PipelinedMainLoop(run);

@@ -42,8 +42,10 @@ bool CommandLine(std::string* line);
 
 // Opens an existing file for reading only. Other processes may read it while
 // it is open but not write it: a writer that holds it gives 32. A directory
-// gives 5.
-int OpenForReading(const std::string& name, FileHandle* file);
+// gives 5. Where given, *shared says whether the file's read position is
+// another process's too: standard input's, which the caller's shell may
+// read on from where this program leaves it.
+int OpenForReading(const std::string& name, FileHandle* file, bool* shared = nullptr);
 
 // Reads up to `capacity` bytes. *got == 0 means the end of the file; a broken
 // pipe counts as that end.
@@ -56,11 +58,6 @@ int ReadBytesAt(FileHandle file, uint64_t offset, char* buffer, size_t capacity,
 
 // The size of an open file in bytes (0 for pipes and devices).
 int FileSize(FileHandle file, uint64_t* size);
-
-// Where the next read of an open file starts, in bytes from its first (0
-// for pipes and devices, which have no such place). A file given as a
-// standard stream may stand anywhere.
-int ReadOffset(FileHandle file, uint64_t* offset);
 
 int CloseFile(FileHandle file);
 

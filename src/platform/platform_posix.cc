@@ -286,8 +286,9 @@ int StandardStreamBehind(const std::string& name) {
 
 bool CommandLine(std::string*) { return false; }
 
-int OpenForReading(const std::string& name, FileHandle* file) {
+int OpenForReading(const std::string& name, FileHandle* file, bool* shared) {
   *file = kNoFile;
+  if (shared != nullptr) *shared = false;
   int stream = StandardStreamBehind(name);
   if (StreamWasClosed(stream)) return WindowsErrorCode(EBADF, nullptr);
   // Standard input is read from descriptor 0, whatever it is (a socket,
@@ -307,6 +308,7 @@ int OpenForReading(const std::string& name, FileHandle* file) {
     return kErrorSharingViolation;
   }
   *file = fd;
+  if (shared != nullptr) *shared = stream == 0;
   return 0;
 }
 
@@ -345,17 +347,6 @@ int FileSize(FileHandle file, uint64_t* size) {
   struct stat st;
   if (fstat(static_cast<int>(file), &st) != 0) return WindowsErrorCode(errno, nullptr);
   *size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-  return 0;
-}
-
-int ReadOffset(FileHandle file, uint64_t* offset) {
-  *offset = 0;
-  off_t at = lseek(static_cast<int>(file), 0, SEEK_CUR);
-  if (at >= 0) {
-    *offset = static_cast<uint64_t>(at);
-  } else if (errno != ESPIPE) {
-    return WindowsErrorCode(errno, nullptr);
-  }
   return 0;
 }
 

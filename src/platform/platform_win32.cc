@@ -392,7 +392,9 @@ bool CommandLine(std::string* line) {
   return true;
 }
 
-int OpenForReading(const std::string& name, FileHandle* file) {
+int OpenForReading(const std::string& name, FileHandle* file, bool* shared) {
+  // CreateFile opens a handle of its own, with a position of its own.
+  if (shared != nullptr) *shared = false;
   HANDLE handle = Create(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) {
     *file = kNoFile;
@@ -448,17 +450,6 @@ int FileSize(FileHandle file, uint64_t* size) {
   LARGE_INTEGER value;
   if (!GetFileSizeEx(AsHandle(file), &value)) return static_cast<int>(GetLastError());
   *size = static_cast<uint64_t>(value.QuadPart);
-  return 0;
-}
-
-int ReadOffset(FileHandle file, uint64_t* offset) {
-  *offset = 0;
-  if (GetFileType(AsHandle(file)) != FILE_TYPE_DISK) return 0;
-  LARGE_INTEGER zero{}, at;
-  if (!SetFilePointerEx(AsHandle(file), zero, &at, FILE_CURRENT)) {
-    return static_cast<int>(GetLastError());
-  }
-  *offset = static_cast<uint64_t>(at.QuadPart);
   return 0;
 }
 

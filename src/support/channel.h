@@ -13,7 +13,8 @@ namespace wortreg {
 // Items go in at one end and come out at the other in the order they went
 // in; a full channel holds up the sender, an empty one the receiver. Once
 // cancelled, sending and receiving stop at once on both ends: Send returns
-// false, Receive nothing.
+// false, Receive nothing. Once closed, nothing more goes in, and what is in
+// still comes out before Receive gives nothing.
 template <class T>
 class Channel {
  public:
@@ -21,8 +22,8 @@ class Channel {
 
   bool Send(T item) {
     std::unique_lock<std::mutex> lock(mutex_);
-    not_full_.wait(lock, [&] { return cancelled_ || items_.size() < capacity_; });
-    if (cancelled_) return false;
+    not_full_.wait(lock, [&] { return cancelled_ || closed_ || items_.size() < capacity_; });
+    if (cancelled_ || closed_) return false;
     items_.push_back(std::move(item));
     not_empty_.notify_one();
     return true;
@@ -31,12 +32,19 @@ class Channel {
   // The next item; nothing once cancelled.
   std::optional<T> Receive() {
     std::unique_lock<std::mutex> lock(mutex_);
-    not_empty_.wait(lock, [&] { return cancelled_ || !items_.empty(); });
-    if (cancelled_) return std::nullopt;
+    not_empty_.wait(lock, [&] { return cancelled_ || closed_ || !items_.empty(); });
+    if (cancelled_ || items_.empty()) return std::nullopt;
     T item = std::move(items_.front());
     items_.pop_front();
     not_full_.notify_one();
     return item;
+  }
+
+  void Close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    not_full_.notify_all();
+    not_empty_.notify_all();
   }
 
   void Cancel() {
@@ -52,6 +60,7 @@ class Channel {
   std::condition_variable not_full_, not_empty_;
   std::deque<T> items_;
   bool cancelled_ = false;
+  bool closed_ = false;
 };
 
 }  // namespace wortreg

@@ -21,7 +21,7 @@ BufferedInput::~BufferedInput() {
 }
 
 void BufferedInput::Open(const std::string& name) {
-  int error = platform::OpenForReading(name, &file_);
+  int error = platform::OpenForReading(name, &file_, &position_shared_);
   if (error != 0) Raise<EInOutError>(error);
   position_ = length_ = 0;
   at_end_ = false;
@@ -49,6 +49,7 @@ void BufferedInput::OpenBytes(std::string_view bytes, size_t failing_read) {
 void BufferedInput::OpenTail(const BufferedInput& source, uint64_t from) {
   file_ = source.file_;
   owns_file_ = false;
+  position_shared_ = false;
   positional_ = true;
   bytes_ = source.bytes_;
   fail_at_ = source.fail_at_;
@@ -62,12 +63,6 @@ uint64_t BufferedInput::RegularSize() const {
   uint64_t size = 0;
   if (!platform::ReadsComeBack(file_) || platform::FileSize(file_, &size) != 0) return 0;
   return size;
-}
-
-bool BufferedInput::StartsAtFirstByte() const {
-  if (file_ == platform::kNoFile) return true;
-  uint64_t offset = 0;
-  return platform::ReadOffset(file_, &offset) == 0 && offset == 0;
 }
 
 bool BufferedInput::FindSeparator(uint64_t from, uint64_t* at) const {

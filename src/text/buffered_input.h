@@ -83,10 +83,10 @@ class BufferedInput {
   // The size of a regular file or of the bytes read; 0 for pipes, devices
   // and terminals, whose reads may not come back.
   uint64_t RegularSize() const;
-  // Whether the reads start at the first byte of the file or bytes. A file
-  // given as a standard stream may stand further on; then only this reader
-  // may read it, from there, as one thread would.
-  bool StartsAtFirstByte() const;
+  // Whether the file's read position is another process's too (standard
+  // input): then only this reader may read it, from where it stands, as one
+  // thread would, and leave it where one thread leaves it.
+  bool PositionIsShared() const { return position_shared_; }
   // Makes this a second reader of `source`'s file or bytes, from byte
   // `from` to the end, reading at its own offsets (the file stays
   // `source`'s, who closes it). A failing read of `source`'s bytes fails
@@ -138,7 +138,8 @@ class BufferedInput {
   bool at_end_ = false;
   bool end_marked_ = false;
   platform::FileHandle file_ = platform::kNoFile;
-  bool owns_file_ = true;    // Closed here; not by a second reader.
+  bool owns_file_ = true;
+  bool position_shared_ = false;    // Closed here; not by a second reader.
   bool positional_ = false;  // Reads at offset_ (a second reader).
   uint64_t offset_ = 0;      // Of the next read in the file or bytes.
   StretchEnd* end_ = nullptr;

@@ -40,6 +40,36 @@ TEST_F(LimitsTest, ExhaustedMemoryInEitherPhaseIsReported) {
   EXPECT_EQ(Read("out.ndx"), "old\r\n");
 }
 
+// Memory that runs out on any thread of the loop that reads a pipe is
+// reported as the program reports it, whatever the limit: never a
+// failure that escapes a thread and aborts the program.
+TEST_F(LimitsTest, MemoryRunningOutWhileAPipeIsReadIsReported) {
+  SKIP_ON_WINDOWS();
+  if (Emulated()) GTEST_SKIP() << "the emulator itself needs more address space than the limits";
+#ifdef WORTREG_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limits";
+#endif
+  std::string text;
+  for (int i = 0; i < 130000; ++i) {  // Distinct words of seven letters.
+    std::string word;
+    for (int n = i * 7919 % 279936, k = 0; k < 7; ++k, n /= 6) word += "bcdfgh"[n % 6];
+    text += word + " ";
+  }
+  Write("in.txt", text);
+  for (size_t megabytes = 50; megabytes <= 80; megabytes += 2) {
+    Outcome outcome = Run({"-c", "cat in.txt | \"$0\" /dev/stdin out.ndx", ProgramPath()},
+                          {.binary = "/bin/sh", .address_space_limit = megabytes << 20});
+    if (outcome.exit_code == 0) continue;
+    EXPECT_EQ(outcome.exit_code, 1) << megabytes << " MB";
+    if (outcome.out.starts_with("Fatal")) {
+      EXPECT_EQ(outcome.out, StartupReport("Zu wenig Arbeitsspeicher")) << megabytes << " MB";
+    } else {
+      EXPECT_EQ(MaskPosition(outcome.out), AfterStartupReport("EOutOfMemory", "Zu wenig Arbeitsspeicher"))
+          << megabytes << " MB";
+    }
+  }
+}
+
 TEST_F(LimitsTest, FourGibibytesThroughAFifoInFlatMemory) {
   SKIP_ON_WINDOWS();
   ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);

@@ -163,10 +163,10 @@ TEST_F(RunTest, TheLineAfterAStartupReportTakesNoMoreOfAFileThanItsLine) {
   EXPECT_EQ(Read("rest.txt"), "XYZ");
 }
 
-// A file given as standard input at a place after its first byte is read
-// from there to its end and left at its end, as one thread reads it, also
-// where it is large enough to be read in stretches (here the place lies
-// behind the middle of the file).
+// A file given as standard input is read from where it stands to its end
+// and left at its end, as one thread reads it, also where it is large
+// enough to be read in stretches: at its first byte, and at a place behind
+// the middle of the file.
 TEST_F(RunTest, AStreamAtAPlaceIsReadFromThereToItsEnd) {
   SKIP_ON_WINDOWS();
   std::string header;
@@ -179,13 +179,20 @@ TEST_F(RunTest, AStreamAtAPlaceIsReadFromThereToItsEnd) {
   }
   Write("text.txt", header + "\n" + rest);
   Write("rest.txt", rest);
-  Outcome outcome = Run({"-c", "{ head -n 1 >/dev/null; \"$0\" /dev/stdin at.ndx; cat; } <text.txt",
-                         ProgramPath()},
-                        {.timeout_seconds = 60, .binary = "/bin/sh"});
-  EXPECT_EQ(outcome.exit_code, 0);
-  EXPECT_EQ(outcome.out.size(), 0u) << "bytes left behind the place the program stopped at";
   ASSERT_EQ(Run({"rest.txt", "rest.ndx"}).exit_code, 0);
-  EXPECT_TRUE(Read("at.ndx") == Read("rest.ndx")) << "the words of the skipped line were indexed";
+  ASSERT_EQ(Run({"text.txt", "text.ndx"}).exit_code, 0);
+  struct Case {
+    const char* skip;
+    const char* index;
+  } cases[] = {{"head -n 1 >/dev/null", "rest.ndx"}, {":", "text.ndx"}};
+  for (const Case& c : cases) {
+    Outcome outcome =
+        Run({"-c", std::string("{ ") + c.skip + "; \"$0\" /dev/stdin at.ndx; cat; } <text.txt", ProgramPath()},
+            {.timeout_seconds = 60, .binary = "/bin/sh"});
+    EXPECT_EQ(outcome.exit_code, 0) << c.skip;
+    EXPECT_EQ(outcome.out.size(), 0u) << c.skip << ": bytes left behind the place the program stopped at";
+    EXPECT_TRUE(Read("at.ndx") == Read(c.index)) << c.skip << ": not the words from the place on";
+  }
 }
 
 TEST_F(RunTest, AnInputHeldByAWriterIsASharingViolation) {
