@@ -46,9 +46,9 @@ void MainLoop(Run& run) {
   }
 }
 
-void SequentialMainLoop(Run& run) {
+void SequentialMainLoop(Run& run, BufferedInput& input) {
   SeenWords seen(platform::RandomSeed());
-  ScanWords(run.InputText, [&](WordBatch words) {
+  ScanWords(input, [&](WordBatch words) {
     seen.InsertBatch(words, [&](std::string_view word) { IndexNewWord(run, word); });
   });
 }

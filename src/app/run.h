@@ -44,8 +44,10 @@ void InitRun(Run& run);
 // than one thread where that pays (platform::UseThreads).
 void MainLoop(Run& run);
 
-// The main loop on one thread.
-void SequentialMainLoop(Run& run);
+// The main loop on one thread, over `input` (one that reads the run's input
+// text).
+void SequentialMainLoop(Run& run, BufferedInput& input);
+inline void SequentialMainLoop(Run& run) { SequentialMainLoop(run, run.InputText); }
 // The main loop on three threads (pipelined_loop.cc), with the outcome of
 // the one on one thread: the same index, the same failure first.
 void PipelinedMainLoop(Run& run);
@@ -68,8 +70,10 @@ struct SplitSharing {
 // The main loop on two threads over stretches of the input, first cut at
 // the first byte no word holds from byte `at` on (split_loop.cc): both
 // threads find the distinct words of their stretches, then both make their
-// roads, a chunk of words at a time. The outcome is that of one thread. False,
-// with nothing read, where no such cut or no thread is to be had.
+// roads, a chunk of words at a time. The outcome is that of one thread: where
+// memory runs out before a word is indexed, the text is read again from its
+// first byte on one thread, which needs less. False, with nothing read,
+// where no such cut or no thread is to be had.
 bool SplitMainLoop(Run& run, uint64_t at, SplitSharing sharing = {});
 
 // Inputs from this size on are split (regular files whose reads come back).

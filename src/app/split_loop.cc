@@ -30,8 +30,10 @@
 #include <exception>
 #include <list>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -39,11 +41,12 @@
 #include <vector>
 
 #include "app/run.h"
+#include "index/large_allocator.h"
 #include "index/seen_words.h"
 #include "platform/platform.h"
 #include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
-#include "index/large_allocator.h"
+#include "support/failures.h"
 #include "text/word_scanner.h"
 
 namespace wortreg {
@@ -51,6 +54,22 @@ namespace {
 
 // Thrown in a thread whose stretch lies behind one that closed the text.
 struct GivenUp {};
+
+// Whether `failure` is memory running out, in any of the forms it takes.
+bool IsOutOfMemory(std::exception_ptr failure) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (const std::length_error&) {
+    return true;
+  } catch (const EOutOfMemory&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 // How many words are looked up at a time when a later stretch's words are
 // sorted out.
@@ -485,15 +504,31 @@ void IndexDistinctWords(Run& run, std::span<const std::string_view> words, Split
 bool SplitMainLoop(Run& run, uint64_t at, SplitSharing sharing) {
   uint64_t cut;
   if (!run.InputText.FindSeparator(at, &cut)) return false;
-  DistinctWords distinct;
-  if (!FindDistinctWords(run, cut, sharing, distinct)) return false;
-  if (sharing.stretches != nullptr) *sharing.stretches = distinct.pieces->InOrder().size();
-  size_t bytes = 0;
-  for (std::string_view word : distinct.words) bytes += word.size();
-  // Stems are about as long as their words; most words are no stop word.
-  run.IndexList.Reserve(distinct.words.size(), bytes);
-  IndexDistinctWords(run, distinct.words, sharing);
-  if (distinct.failure) std::rethrow_exception(distinct.failure);
+  std::optional<DistinctWords> distinct(std::in_place);
+  try {
+    if (!FindDistinctWords(run, cut, sharing, *distinct)) return false;
+    // Where memory ran out in a stretch, one thread might not have run out
+    // there, and meet a failure before it or none.
+    if (IsOutOfMemory(distinct->failure)) std::rethrow_exception(distinct->failure);
+    size_t bytes = 0;
+    for (std::string_view word : distinct->words) bytes += word.size();
+    // Stems are about as long as their words; most words are no stop word.
+    run.IndexList.Reserve(distinct->words.size(), bytes);
+  } catch (...) {
+    if (!IsOutOfMemory(std::current_exception())) throw;
+    // Nothing is indexed yet: with the memory of the two threads given
+    // back, the text is read again from its first byte, as one thread reads
+    // it, which meets the failures one thread meets.
+    run.InputText.EndAt(nullptr);
+    distinct.reset();
+    BufferedInput again(run.InputText.Capacity());
+    again.OpenTail(run.InputText, 0);
+    SequentialMainLoop(run, again);
+    return true;
+  }
+  if (sharing.stretches != nullptr) *sharing.stretches = distinct->pieces->InOrder().size();
+  IndexDistinctWords(run, distinct->words, sharing);
+  if (distinct->failure) std::rethrow_exception(distinct->failure);
   return true;
 }
 

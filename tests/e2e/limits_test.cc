@@ -70,6 +70,32 @@ TEST_F(LimitsTest, MemoryRunningOutWhileAPipeIsReadIsReported) {
   }
 }
 
+// An endless first word is the failure one thread meets, before memory
+// runs out on the words behind it: also where the text is large enough to
+// be read in stretches by two threads, which need more memory.
+TEST_F(LimitsTest, AnEndlessWordBeforeMemoryRunsOutIsReported) {
+  SKIP_ON_WINDOWS();
+  if (Emulated()) GTEST_SKIP() << "the emulator itself needs more address space than the limit";
+#ifdef WORTREG_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  SetRules({{"end.txt", "endless\r\n"}, {"replace.txt", "endless\r\n"}, {"prereq0.txt", "?\r\n"}});
+  std::string text = "xendless";
+  text.reserve(72u << 20);
+  char word[10] = " q";
+  for (int i = 0; i < 8000000; ++i) {  // 72 MB of distinct words.
+    for (int k = 0, n = i; k < 7; ++k, n /= 10) word[2 + k] = "bcdfghjklm"[n % 10];
+    text.append(word, 9);
+  }
+  Write("in.txt", text);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Outcome outcome = Run({"in.txt", "out.ndx"}, {.timeout_seconds = 120, .address_space_limit = 300u << 20});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(MaskPosition(outcome.out),
+              AfterStartupReport("Exception", "Endlose Suffixersetzung bei Wort xendless"));
+  }
+}
+
 TEST_F(LimitsTest, FourGibibytesThroughAFifoInFlatMemory) {
   SKIP_ON_WINDOWS();
   ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
