@@ -76,9 +76,8 @@ struct SplitSharing {
 // where no such cut or no thread is to be had.
 bool SplitMainLoop(Run& run, uint64_t at, SplitSharing sharing = {});
 
-// Inputs from this size on are split (regular files whose reads come back).
-// From here on the split loop is the faster: on real English of 4 and 52 MB
-// it took 0.037 and 0.10 s, the pipelined loop 0.040 and 0.14 s.
+// Inputs from this size on are split (regular files whose reads come back):
+// from here on the split loop is the faster (bench/README.md).
 constexpr uint64_t kSplitFrom = uint64_t{1} << 20;
 
 // The road of one word that has not been seen before: the stop-word test,

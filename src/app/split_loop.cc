@@ -264,10 +264,9 @@ struct DistinctWords {
   std::exception_ptr failure;
 };
 
-// About how many distinct words a stretch of `bytes` bytes holds, guessed
-// low: 8 per square root of its bytes (real English: 13,000 words in the
-// 4 MB of the King James Bible, 107,000 in 104 MB of it and WordNet), and
-// no more than a million.
+// About how many distinct words a stretch of `bytes` bytes holds: 8 per
+// square root of its bytes (real English has 6 to 21, bench/README.md),
+// and no more than a million.
 size_t ExpectedWords(uint64_t bytes) {
   return static_cast<size_t>(std::min(8 * std::sqrt(static_cast<double>(bytes)), 1e6));
 }

@@ -1,8 +1,8 @@
 // The ICU collator of a locale tailored to the Windows order: built from
 // the rules of windows_collation.h and the locale's own, or, for the locales
 // that add no rules of their own (English, German, the default), opened from
-// the form built ahead with the program, which takes microseconds where
-// building takes some 30 ms.
+// the form built ahead with the program, which is far quicker than building
+// it (bench/README.md has the figures).
 #ifndef WORTREG_COLLATION_TAILORED_COLLATOR_H_
 #define WORTREG_COLLATION_TAILORED_COLLATOR_H_
 

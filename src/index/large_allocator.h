@@ -20,12 +20,10 @@ namespace wortreg {
 template <class T>
 struct LargeAllocator {
   using value_type = T;
-  // Under this a block is not worth a mapping of its own. The fault of a
-  // small page costs about as much as clearing 200 KiB (the seen-word
-  // caches of 1 MiB came up in 3 ms on small pages, 0.6 ms on one large
-  // one), so a large page is cheaper from some 40 KiB on; from 256 KiB a
-  // block takes at most eight times its size (a run on real English: 2,900
-  // page faults with 1 MiB here, 1,800 with 256 KiB, peak 28 -> 38 MiB).
+  // Under this a block is not worth a mapping of its own. The faults of
+  // small pages cost far more than clearing the block, so a large page is
+  // cheaper from some tens of KiB on; from 256 KiB a block takes at most
+  // eight times its size. The figures that chose it: bench/README.md.
   static constexpr size_t kLarge = size_t{1} << 18;
 
   LargeAllocator() = default;
