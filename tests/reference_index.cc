@@ -1,6 +1,6 @@
 #include "reference_index.h"
 
-#include "app/run.h"
+#include "app/main_loops.h"
 #include "stemming/stem_word.h"
 #include "support/failures.h"
 #include "stemming/string_list.h"

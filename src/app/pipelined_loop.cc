@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/run.h"
+#include "app/main_loops.h"
 #include "index/seen_words.h"
 #include "platform/platform.h"
 #include "support/channel.h"

@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include "app/main_loops.h"
+
 #include "index/index_file.h"
 #include "index/seen_words.h"
 #include "platform/platform.h"

@@ -40,7 +40,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/run.h"
+#include "app/main_loops.h"
 #include "index/large_allocator.h"
 #include "index/seen_words.h"
 #include "platform/platform.h"
