@@ -29,7 +29,7 @@ class Channel {
     return true;
   }
 
-  // The next item; nothing once cancelled.
+  // The next item; nothing once cancelled, or once closed and empty.
   std::optional<T> Receive() {
     std::unique_lock<std::mutex> lock(mutex_);
     not_empty_.wait(lock, [&] { return cancelled_ || closed_ || !items_.empty(); });
