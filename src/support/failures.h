@@ -19,16 +19,11 @@ class Exception {
  public:
   // A message of the program's own text alone.
   explicit Exception(std::string message) : message_(std::move(message)) {}
-  // A message of the program's own text around bytes of the user's (a file
-  // name, a word): `before` + `user` + `after`.
-  Exception(std::string_view before, std::string_view user, std::string_view after)
-      : message_(std::string(before).append(user).append(after)),
-        user_begin_(before.size()),
-        user_end_(before.size() + user.size()) {}
   // A message of the catalogue: its text alone.
   explicit Exception(MessageId message) : message_(MessageText(message)) {}
   // A message of the catalogue whose first "{}" holds bytes of the user's
-  // and whose others hold `values`, which are the program's own text.
+  // (a file name, a word) and whose others hold `values`, which are the
+  // program's own text.
   template <class... Values>
   Exception(MessageId message, std::string_view user, const Values&... values)
       : Exception(message, user, {std::string_view(values)...}) {}
