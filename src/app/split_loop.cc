@@ -103,8 +103,8 @@ struct StretchWords {
 // A stretch of the text, read by one thread: its words met there first,
 // and whether the text closed in it (the end mark, or a read that failed:
 // its failure), so that nothing behind it counts.
-struct Piece {
-  Piece(uint64_t start, uint64_t end) : start(start), end(start, end) {}
+struct Stretch {
+  Stretch(uint64_t start, uint64_t end) : start(start), end(start, end) {}
   const uint64_t start;
   StretchEnd end;
   StretchWords words;
@@ -116,9 +116,9 @@ struct Piece {
 // threads reads. A thread done with its stretch takes the back half of
 // what the other has not read yet of its own, as a new stretch: so both
 // read until the text is read, whichever is faster.
-class Pieces {
+class Stretches {
  public:
-  Pieces(const BufferedInput& input, uint64_t cut, uint64_t min_steal)
+  Stretches(const BufferedInput& input, uint64_t cut, uint64_t min_steal)
       : input_(input), size_(input.RegularSize()), min_steal_(min_steal) {
     list_.emplace_back(0, cut);
     list_.emplace_back(cut, UINT64_MAX);
@@ -126,9 +126,9 @@ class Pieces {
     reading_[1] = &list_.back();
   }
 
-  Piece& Reading(int thread) { return *reading_[thread]; }
+  Stretch& Reading(int thread) { return *reading_[thread]; }
   uint64_t Size() const { return size_; }  // Of the text, when it was opened.
-  std::list<Piece>& InOrder() { return list_; }
+  std::list<Stretch>& InOrder() { return list_; }
 
   // For `thread`, done with its stretch: a new one, taken from the
   // other's, or nullptr when there is none worth taking. Thread 0 reads a
@@ -136,9 +136,9 @@ class Pieces {
   // of the first stretch): it takes half of what is left. Thread 1 starts
   // each from an empty set, which on a small vocabulary reads at about
   // half the speed: it takes a third.
-  Piece* Take(int thread) {
+  Stretch* Take(int thread) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-      Piece* other;
+      Stretch* other;
       uint64_t from, end;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -157,18 +157,18 @@ class Pieces {
       if (reading_[1 - thread] != other || closed_) continue;
       uint64_t other_end = other->end.End();
       if (!other->end.CutAt(cut)) continue;
-      auto at = std::find_if(list_.begin(), list_.end(), [&](const Piece& p) { return &p == other; });
+      auto at = std::find_if(list_.begin(), list_.end(), [&](const Stretch& p) { return &p == other; });
       reading_[thread] = &*list_.emplace(std::next(at), cut, other_end);
       return reading_[thread];
     }
     return nullptr;
   }
 
-  // The text closed in `piece`: what lies behind it is not read on.
-  void Closed(const Piece& piece) {
+  // The text closed in `stretch`: what lies behind it is not read on.
+  void Closed(const Stretch& stretch) {
     std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
-    if (piece.start < closed_at_.load()) closed_at_.store(piece.start);
+    if (stretch.start < closed_at_.load()) closed_at_.store(stretch.start);
   }
   // Whether a stretch from `start` on lies behind where the text closed.
   bool Behind(uint64_t start) const { return start > closed_at_.load(std::memory_order_relaxed); }
@@ -178,8 +178,8 @@ class Pieces {
   const uint64_t size_;
   const uint64_t min_steal_;
   std::mutex mutex_;
-  std::list<Piece> list_;  // In the order of the text; the elements stay put.
-  Piece* reading_[2];
+  std::list<Stretch> list_;  // In the order of the text; the elements stay put.
+  Stretch* reading_[2];
   bool closed_ = false;  // No more stretches are taken.
   // The start of the first stretch the text closed in; written under
   // mutex_, read by the readers without it.
@@ -189,16 +189,16 @@ class Pieces {
 // Reads a stretch into its words met there first: those not in `seen`,
 // which takes them in. Where `before` is given, the words in it (met in
 // stretches before this one) are left out first.
-void ScanPiece(BufferedInput& input, SeenWords& seen, SeenWords* before, Piece& piece,
-               Pieces& pieces) {
+void ScanStretch(BufferedInput& input, SeenWords& seen, SeenWords* before, Stretch& stretch,
+                 Stretches& stretches) {
   std::vector<std::string_view> unknown;
   auto keep = [&](std::string_view word) {
-    piece.words.lengths.push_back(static_cast<uint32_t>(word.size()));
-    piece.words.bytes.append(word);
+    stretch.words.lengths.push_back(static_cast<uint32_t>(word.size()));
+    stretch.words.bytes.append(word);
   };
   try {
     ScanWords(input, [&](WordBatch words) {
-      if (pieces.Behind(piece.start)) throw GivenUp();
+      if (stretches.Behind(stretch.start)) throw GivenUp();
       if (before == nullptr) {
         seen.InsertBatch(words, keep);
         return;
@@ -207,13 +207,13 @@ void ScanPiece(BufferedInput& input, SeenWords& seen, SeenWords* before, Piece& 
       before->Unknown(words, unknown);
       seen.InsertBatch(unknown, keep);
     });
-    piece.closes = input.EndMarked();
+    stretch.closes = input.EndMarked();
   } catch (const GivenUp&) {
   } catch (...) {
-    piece.failure = std::current_exception();
-    piece.closes = true;
+    stretch.failure = std::current_exception();
+    stretch.closes = true;
   }
-  if (piece.closes) pieces.Closed(piece);
+  if (stretch.closes) stretches.Closed(stretch);
 }
 
 // Reads the stretches `thread` takes over after its first, each into a
@@ -221,18 +221,18 @@ void ScanPiece(BufferedInput& input, SeenWords& seen, SeenWords* before, Piece& 
 // it. Where all of them lie behind the stretch of `first`, the words in
 // that are left out first. The set is `seen`, made here or emptied: fresh
 // pages cost far more than clearing those a set holds.
-void ScanTakenPieces(const BufferedInput& text, Pieces& pieces, int thread, SeenWords* first,
-                     std::optional<SeenWords>& seen) {
-  while (Piece* piece = pieces.Take(thread)) {
+void ScanTakenStretches(const BufferedInput& text, Stretches& stretches, int thread,
+                        SeenWords* first, std::optional<SeenWords>& seen) {
+  while (Stretch* stretch = stretches.Take(thread)) {
     BufferedInput input(text.Capacity());
-    input.OpenTail(text, piece->start);
-    input.EndAt(&piece->end);
+    input.OpenTail(text, stretch->start);
+    input.EndAt(&stretch->end);
     if (seen) {
       seen->Clear();
     } else {
       seen.emplace(platform::RandomSeed());
     }
-    ScanPiece(input, *seen, first, *piece, pieces);
+    ScanStretch(input, *seen, first, *stretch, stretches);
   }
 }
 
@@ -259,7 +259,7 @@ class Helper {
 
 // The distinct words of the text in order, and the failure behind them.
 struct DistinctWords {
-  std::optional<Pieces> pieces;  // Their words, which `words` views.
+  std::optional<Stretches> stretches;  // Their words, which `words` views.
   LargeVector<std::string_view> words;
   std::exception_ptr failure;
 };
@@ -274,13 +274,13 @@ size_t ExpectedWords(uint64_t bytes) {
 // The finding round. False, with nothing read, where no thread is to be
 // had.
 bool FindDistinctWords(Run& run, uint64_t cut, const SplitSharing& sharing, DistinctWords& out) {
-  Pieces& pieces = out.pieces.emplace(run.InputText, cut, sharing.min_steal);
+  Stretches& stretches = out.stretches.emplace(run.InputText, cut, sharing.min_steal);
   BufferedInput tail(run.InputText.Capacity());
   tail.OpenTail(run.InputText, cut);
-  tail.EndAt(&pieces.Reading(1).end);
-  run.InputText.EndAt(&pieces.Reading(0).end);
+  tail.EndAt(&stretches.Reading(1).end);
+  run.InputText.EndAt(&stretches.Reading(0).end);
   SeenWords seen(platform::RandomSeed(), ExpectedWords(cut));
-  uint64_t tail_bytes = pieces.Size() - std::min(cut, pieces.Size());
+  uint64_t tail_bytes = stretches.Size() - std::min(cut, stretches.Size());
   Helper helper;
   // Memory that runs out outside the reading of a stretch (a set, a
   // buffer): raised here once the other thread is done.
@@ -289,8 +289,8 @@ bool FindDistinctWords(Run& run, uint64_t cut, const SplitSharing& sharing, Dist
         try {
           std::optional<SeenWords> seen_there(std::in_place, platform::RandomSeed(),
                                               ExpectedWords(tail_bytes));
-          ScanPiece(tail, *seen_there, nullptr, pieces.Reading(1), pieces);
-          ScanTakenPieces(run.InputText, pieces, 1, nullptr, seen_there);
+          ScanStretch(tail, *seen_there, nullptr, stretches.Reading(1), stretches);
+          ScanTakenStretches(run.InputText, stretches, 1, nullptr, seen_there);
         } catch (...) {
           helper_failure = std::current_exception();
         }
@@ -299,28 +299,28 @@ bool FindDistinctWords(Run& run, uint64_t cut, const SplitSharing& sharing, Dist
     return false;
   }
   if (sharing.other_thread_first) helper.Join();
-  ScanPiece(run.InputText, seen, nullptr, pieces.Reading(0), pieces);
+  ScanStretch(run.InputText, seen, nullptr, stretches.Reading(0), stretches);
   // Whatever this thread takes over lies behind the first stretch.
   std::optional<SeenWords> seen_later;  // Made when a stretch is taken over.
-  ScanTakenPieces(run.InputText, pieces, 0, &seen, seen_later);
+  ScanTakenStretches(run.InputText, stretches, 0, &seen, seen_later);
   helper.Join();
   run.InputText.EndAt(nullptr);
   if (helper_failure) std::rethrow_exception(helper_failure);
   // The first stretch's words are new; of a later one's, those not met in
   // a stretch before. After a failing read nothing behind it counts, nor
   // after the end mark.
-  for (Piece& piece : pieces.InOrder()) {
-    if (&piece == &pieces.InOrder().front()) {
-      piece.words.ForEachBatch([&](WordBatch batch) {
+  for (Stretch& stretch : stretches.InOrder()) {
+    if (&stretch == &stretches.InOrder().front()) {
+      stretch.words.ForEachBatch([&](WordBatch batch) {
         out.words.insert(out.words.end(), batch.begin(), batch.end());
       });
     } else {
-      piece.words.ForEachBatch([&](WordBatch batch) {
+      stretch.words.ForEachBatch([&](WordBatch batch) {
         seen.InsertBatch(batch, [&](std::string_view word) { out.words.push_back(word); });
       });
     }
-    out.failure = piece.failure;
-    if (piece.closes) break;
+    out.failure = stretch.failure;
+    if (stretch.closes) break;
   }
   return true;
 }
@@ -525,7 +525,7 @@ bool SplitMainLoop(Run& run, uint64_t at, SplitSharing sharing) {
     SequentialMainLoop(run, again);
     return true;
   }
-  if (sharing.stretches != nullptr) *sharing.stretches = distinct->pieces->InOrder().size();
+  if (sharing.stretches != nullptr) *sharing.stretches = distinct->stretches->InOrder().size();
   IndexDistinctWords(run, distinct->words, sharing);
   if (distinct->failure) std::rethrow_exception(distinct->failure);
   return true;

@@ -176,14 +176,14 @@ uint32_t CountPrimaries(UCollator* collator, char16_t c) {
   return count;
 }
 
-// A string split for collation: its text part (in UTF-16), and whether it
+// A string as it is collated: its text part (in UTF-16), and whether it
 // has special characters. Where characters were left out between two of
 // the text, a combining grapheme joiner stands instead: it weighs nothing,
 // but keeps the two from forming one letter of the locale (Czech "c-h" is
 // no "ch", as for Windows).
-class Split {
+class CollationText {
  public:
-  Split(const IcuCollation& collation, std::string_view bytes) {
+  CollationText(const IcuCollation& collation, std::string_view bytes) {
     char16_t* out = inline_;
     if (2 * bytes.size() > kInline) {
       heap_.reset(new char16_t[2 * bytes.size()]);
@@ -354,7 +354,7 @@ int CompareSpecials(const IcuCollation& collation, std::string_view a, std::stri
 
 int TextCollator::Compare(std::string_view a, std::string_view b) const {
   const IcuCollation& collation = *Collation(handle_);
-  Split left(collation, a), right(collation, b);
+  CollationText left(collation, a), right(collation, b);
   UCollationResult result = ucol_strcoll(collation.collator, left.base(), left.length(),
                                          right.base(), right.length());
   if (result != UCOL_EQUAL) return static_cast<int>(result);
@@ -369,7 +369,7 @@ bool TextCollator::HasSortKeys() const { return true; }
 // 4 bytes of its complement) and weight.
 void TextCollator::AppendSortKey(std::string_view text, std::string& out) const {
   const IcuCollation& collation = *Collation(handle_);
-  Split split(collation, text);
+  CollationText split(collation, text);
   size_t start = out.size();
   out.resize(start + 4 * static_cast<size_t>(split.length()) + 16);  // Enough for most keys.
   for (;;) {
@@ -394,7 +394,7 @@ void TextCollator::AppendSortKey(std::string_view text, std::string& out) const 
 
 uint64_t TextCollator::PrimaryHash(std::string_view text) const {
   const IcuCollation& collation = *Collation(handle_);
-  Split split(collation, text);
+  CollationText split(collation, text);
   uint64_t hash = 0;
   ForEachPrimary(collation.collator, split.base(), split.length(),
                  [&](uint32_t primary) { hash = MixPrimary(hash, primary); });
@@ -404,7 +404,7 @@ uint64_t TextCollator::PrimaryHash(std::string_view text) const {
 // Where no contraction joins two characters, a string's primary weights
 // are its characters' one after the other. Two can join only where one
 // that starts a contraction stands right before one that continues one (a
-// character left out keeps those apart: see Split).
+// character left out keeps those apart: see CollationText).
 bool TextCollator::FastPrimaryHash(std::string_view text, uint64_t& hash) const {
   const std::array<uint32_t, 256>& fast = Collation(handle_)->fast_primary;
   uint64_t h = 0;
