@@ -324,32 +324,7 @@ void RemoveLeftovers(const std::string& name) {
   FindClose(search);
 }
 
-// The full path of a name: ReplaceFileA refuses relative names under Wine.
-std::string FullPath(const std::string& name) {
-  char full[MAX_PATH * 2];
-  DWORD n = GetFullPathNameA(name.c_str(), sizeof(full), full, nullptr);
-  return n == 0 || n >= sizeof(full) ? name : std::string(full, n);
-}
-
-// Puts the complete new file `temp` in the place of `name`. ReplaceFileA
-// keeps what the system knows of the old file beside its content: its
-// ACL, owner, attributes and creation time. Where it refuses, the new file
-// is moved over the old one, as long as it stands under its own name (a
-// refusal that leaves it there leaves the old file whole or gone).
-bool PutInPlace(const std::string& temp, const std::string& name) {
-  if (ReplaceFileA(FullPath(name).c_str(), FullPath(temp).c_str(), nullptr,
-                   REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-    return true;
-  }
-  DWORD error = GetLastError();
-  if (GetFileAttributesA(temp.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    SetLastError(error);
-    return false;
-  }
-  return MoveFileExA(temp.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-// Replaces the file by a new one put in its place; nothing where it cannot,
+// Replaces the file by a new one moved over it; nothing where it cannot,
 // and the file is to be written in place instead, through `file` (the old
 // file, held without sharing; opened anew if the move needed it free).
 std::optional<SaveResult> ReplaceByMove(HANDLE& file, const std::string& name,
@@ -378,7 +353,8 @@ std::optional<SaveResult> ReplaceByMove(HANDLE& file, const std::string& name,
     moved = false;
     SetLastError(fault);
   } else {
-    moved = PutInPlace(temp, name);
+    moved = MoveFileExA(temp.c_str(), name.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
   if (moved) return SaveResult{};
   error = GetLastError();
