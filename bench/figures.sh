@@ -30,16 +30,10 @@ bench_inputs "$data" "$root/$build/gen_text"
 head -c 1000000 "$data/kjv.txt" >"$data/kjv1.txt"
 echo "the a of" >"$data/tiny.txt"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-# runs_of COMMAND...: the median wall-clock seconds of the command.
+# runs_of COMMAND...: the median wall-clock seconds of RUNS runs.
 runs_of() {
-  local i start end
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 </dev/null
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc -l
-  done | median
+  local i
+  for ((i = 0; i < runs; i++)); do seconds "$@" 2>/dev/null </dev/null; done | median
 }
 piped() { cat "$1" | "$wortreg" /dev/stdin "$data/out.ndx"; }
 

@@ -1,4 +1,6 @@
-# Sourced by the benchmarks: bench_inputs DATA GEN_TEXT makes their inputs
+# Sourced by the benchmarks: median of the numbers on standard input;
+# seconds COMMAND..., the wall-clock seconds a command took; and
+# bench_inputs DATA GEN_TEXT, which makes their inputs
 # once in DATA: real English (the King James Bible and the WordNet 3 data
 # files) at about 50, 100 and 200 MB (a50.txt, a100.txt, a200.txt), a
 # synthetic Zipf text of 500 MB (b500.txt), and norules/, a directory whose
@@ -20,4 +22,14 @@ bench_inputs() {
     "$gen_text" 500000000 1200000 1 >"$data/b500.txt.tmp"
     mv "$data/b500.txt.tmp" "$data/b500.txt"
   fi
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+seconds() {  # Runs "$@" and prints the wall-clock seconds it took.
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
 }

@@ -24,7 +24,6 @@ data=$root/build-release/bench-data
 . bench/inputs.sh
 bench_inputs "$data" "$root/build-release/gen_text"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # elapsed BUILD FILE DIR OUT: the seconds one run takes.
 elapsed() {
   (cd "$3" && /usr/bin/time -f "%e" "$root/$1/wortreg" "$2" "$4" 2>&1 >/dev/null </dev/null)

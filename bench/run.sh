@@ -28,14 +28,6 @@ data=$root/$build/bench-data
 . bench/inputs.sh
 bench_inputs "$data" "$root/$build/gen_text"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-seconds() {  # Runs "$@" and prints the wall-clock seconds it took.
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
 pipeline() { tr -cs "A-Za-z'" '\n' <"$1" | tr A-Z a-z | sort -u; }
 
 # measure LABEL FILE RULES_DIR [skip-baselines]
