@@ -88,7 +88,7 @@ void RuleFindings(const RuleSet& rules, const TerminationReport& search,
       lines.push_back(Say(MessageId::kRuleEndingImpossible, {RuleName(rules, i)}));
     } else if (no_pattern) {
       lines.push_back(Say(MessageId::kRuleNoPattern, {RuleName(rules, i)}));
-    } else if (search.complete && !search.fired[i]) {
+    } else if (search.rules_known && !search.fired[i]) {
       lines.push_back(Say(MessageId::kRuleShadowed, {RuleName(rules, i)}));
     }
     if (!no_pattern) lines.insert(lines.end(), dead_patterns.begin(), dead_patterns.end());

@@ -13,7 +13,7 @@
 namespace wortreg {
 
 // One line per finding, in code page 1252. Rules are found dead from the
-// search's record of the rules it applied, when that search was complete;
+// search's record of the rules it applied, where that record is exact;
 // patterns and stop words from their bytes.
 std::vector<std::string> FindDeadParts(const RuleSet& rules, const TerminationReport& search,
                                        const TextCollator& collator);

@@ -1,112 +1,133 @@
 #include "stemming/summarised_run.h"
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 #include "stemming/strip_suffix.h"
 
 namespace wortreg {
-namespace {
 
-// Brent's checkpoints over the states a frame passes through: the state
-// after 1, 2, 4, 8, ... of its own passes is kept and compared with each
-// later one, so a cycle of any length is met once the distance between
-// checkpoints reaches it.
-class CycleWatch {
- public:
-  // Whether `state` is the state at the last checkpoint; takes the next
-  // checkpoint when it is due.
-  bool Repeats(std::string_view state) {
-    if (taken_ && state == checkpoint_) return true;
-    if (++since_ >= distance_) {
-      checkpoint_.assign(state);
-      taken_ = true;
-      distance_ *= 2;
-      since_ = 0;
-    }
-    return false;
+bool TopSummaries::CycleWatch::Repeats(std::string_view state) {
+  if (taken_ && state == checkpoint_) return true;
+  if (++since_ >= distance_) {
+    checkpoint_.assign(state);
+    taken_ = true;
+    distance_ *= 2;
+    since_ = 0;
   }
+  return false;
+}
 
- private:
-  std::string checkpoint_;
-  bool taken_ = false;
-  size_t distance_ = 1, since_ = 0;
-};
+TopSummaries::TopSummaries(const RuleSet& rules, std::vector<bool>* fired)
+    : rules_(rules), depth_(LookDepth(rules)), fired_(fired) {}
 
-// A stretch of the run that works on the bytes from `base` to the end of
-// the word and looks at none below: the whole word (the first frame), or a
-// top of `depth` bytes being summarised (`top`).
-struct Frame {
-  size_t base = 0;
-  std::string top;
-  CycleWatch watch;
-};
-
-class SummarisedRun {
- public:
-  explicit SummarisedRun(const RuleSet& rules) : rules_(rules), depth_(LookDepth(rules)) {}
-
-  // REQUIRES: called once.
-  bool Run(std::string& word) {
-    frames_.emplace_back();
-    for (;;) {
-      Frame& frame = frames_.back();
-      size_t size = word.size() - frame.base;
-      if (frames_.size() > 1 && size < depth_) {
-        Return(word);
-      } else if (size >= 2 * depth_) {
-        if (!Summarise(word)) return false;
-      } else {
-        // A pass that looks only at the frame's bytes: the frame's own
-        // state, which repeats only in a cycle.
-        if (frame.watch.Repeats(std::string_view(word).substr(frame.base))) return false;
-        if (!StripSuffix(rules_, word)) return true;
+TopSummaries::Outcome TopSummaries::Drive(std::string& word) {
+  while (!frames_.empty()) {
+    Frame& frame = frames_.back();
+    size_t size = word.size() - frame.base;
+    if (!frame.top.empty() && size < depth_) {
+      Return(word);
+    } else if (size >= 2 * depth_) {
+      Outcome outcome = Summarise(word);
+      if (outcome != Outcome::kBelow) return outcome;
+    } else {
+      // A pass that looks only at the frame's bytes: the frame's own
+      // state, which repeats only in a cycle.
+      if (frame.watch.Repeats(std::string_view(word).substr(frame.base))) {
+        Failed();
+        return Outcome::kEndless;
+      }
+      if (!Pass(word)) {
+        Stopped(word);
+        return Outcome::kStops;
       }
     }
   }
+  return Outcome::kBelow;
+}
 
- private:
-  // The top frame's bytes are too few for the next pass: what they became
-  // is the summary of the top it started from.
-  void Return(const std::string& word) {
-    Frame& frame = frames_.back();
-    summaries_[frame.top] = word.substr(frame.base);
+bool TopSummaries::Pass(std::string& word) {
+  if (fired_ == nullptr) return StripSuffix(rules_, word);
+  size_t rule = RuleFor(rules_, word);
+  if (rule == kNoRule) return false;
+  (*fired_)[rule] = true;
+  word.resize(word.size() - rules_.Rules[rule].ending.size());
+  word += rules_.Rules[rule].replacement;
+  return true;
+}
+
+// The top frame's bytes are too few for the next pass: what they became
+// is the summary of the top it started from.
+void TopSummaries::Return(const std::string& word) {
+  Frame& frame = frames_.back();
+  std::string result = word.substr(frame.base);
+  bytes_ += frame.top.size() + result.size() + 96;
+  summaries_[frame.top] = {std::move(result), false};
+  open_.erase(frame.top);
+  frames_.pop_back();
+}
+
+// No rule applies: every top still open ends where it stands.
+void TopSummaries::Stopped(const std::string& word) {
+  for (Frame& frame : frames_) {
+    if (frame.top.empty()) continue;
+    std::string result = word.substr(frame.base);
+    bytes_ += frame.top.size() + result.size() + 96;
     open_.erase(frame.top);
-    frames_.pop_back();
+    summaries_[std::move(frame.top)] = {std::move(result), true};
   }
+  frames_.clear();
+}
 
-  // The word's top `depth_` bytes: replaced by what they become where that
-  // is known, else summarised in a frame of their own. False where the
-  // stripping never ends.
-  bool Summarise(std::string& word) {
-    std::string top = word.substr(word.size() - depth_);
-    auto known = summaries_.find(top);
-    if (known != summaries_.end()) {
-      word.resize(word.size() - depth_);
-      word += known->second;
-      return true;
-    }
-    // The same top again above itself, nothing below looked at: for ever.
-    if (!open_.insert(top).second) return false;
-    Frame& frame = frames_.emplace_back();
-    frame.base = word.size() - depth_;
-    frame.top = std::move(top);
-    return true;
+// Every top still open runs into the endless part: it never returns.
+void TopSummaries::Failed() {
+  for (Frame& frame : frames_) {
+    if (frame.top.empty()) continue;
+    open_.erase(frame.top);
+    bytes_ += frame.top.size() + 64;
+    endless_.insert(std::move(frame.top));
   }
+  frames_.clear();
+}
 
-  const RuleSet& rules_;
-  const size_t depth_;
-  std::vector<Frame> frames_;
-  // Of each top summarised: what it became when the next pass needed to
-  // look below it.
-  std::unordered_map<std::string, std::string> summaries_;
-  std::unordered_set<std::string> open_;
-};
+// The word's top `depth_` bytes: replaced by what they become where that
+// is known, else summarised in a frame of their own.
+TopSummaries::Outcome TopSummaries::Summarise(std::string& word) {
+  std::string top = word.substr(word.size() - depth_);
+  auto known = summaries_.find(top);
+  if (known != summaries_.end()) {
+    word.resize(word.size() - depth_);
+    word += known->second.bytes;
+    if (!known->second.stops) return Outcome::kBelow;
+    Stopped(word);
+    return Outcome::kStops;
+  }
+  // The same top again above itself, nothing below looked at: for ever.
+  // Or a top already known to be so.
+  if (endless_.count(top) != 0 || !open_.insert(top).second) {
+    Failed();
+    return Outcome::kEndless;
+  }
+  Frame& frame = frames_.emplace_back();
+  frame.base = word.size() - depth_;
+  frame.top = std::move(top);
+  return Outcome::kBelow;
+}
 
-}  // namespace
+TopSummaries::Outcome TopSummaries::Summary(std::string_view top, std::string* result) {
+  std::string word(top);
+  auto known = summaries_.find(word);
+  if (known != summaries_.end()) {
+    *result = known->second.bytes;
+    return known->second.stops ? Outcome::kStops : Outcome::kBelow;
+  }
+  if (endless_.count(word) != 0) return Outcome::kEndless;
+  open_.insert(word);
+  Frame& frame = frames_.emplace_back();
+  frame.top = word;
+  Outcome outcome = Drive(word);
+  *result = std::move(word);
+  return outcome;
+}
 
 size_t LookDepth(const RuleSet& rules) {
   size_t depth = 1;
@@ -119,7 +140,12 @@ size_t LookDepth(const RuleSet& rules) {
 }
 
 bool RunBySummaries(const RuleSet& rules, std::string& word) {
-  return SummarisedRun(rules).Run(word);
+  TopSummaries summaries(rules);
+  summaries.frames_.emplace_back();
+  std::string running = word;
+  if (summaries.Drive(running) == TopSummaries::Outcome::kEndless) return false;
+  word = std::move(running);
+  return true;
 }
 
 }  // namespace wortreg

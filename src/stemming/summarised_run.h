@@ -23,6 +23,10 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "stemming/rule_set.h"
 
@@ -33,8 +37,86 @@ namespace wortreg {
 size_t LookDepth(const RuleSet& rules);
 
 // Applies StripSuffix to `word` until no rule applies, and returns true; or
-// returns false, with `word` as it stood, where that never happens.
+// returns false, with `word` unchanged, where that never happens.
 bool RunBySummaries(const RuleSet& rules, std::string& word);
+
+// The summaries of tops, kept across words: the search of check asks for
+// the summary of each top its word forms grow to, and many forms share
+// their tops.
+class TopSummaries {
+ public:
+  // `fired`, where given, gets true for each rule a pass of a summary
+  // applies; it must outlive this table.
+  explicit TopSummaries(const RuleSet& rules, std::vector<bool>* fired = nullptr);
+
+  size_t Depth() const { return depth_; }
+
+  enum class Outcome { kBelow, kStops, kEndless };
+
+  // REQUIRES: top.size() == Depth().
+  // What the passes make of `top`, with bytes below it: kBelow where a
+  // pass comes to need a byte below it, with the bytes the top became
+  // (fewer than Depth()) in `result`; kStops where no rule applies before,
+  // with the bytes it became (the stripping's end); kEndless where
+  // neither ever happens.
+  Outcome Summary(std::string_view top, std::string* result);
+
+  // The memory the table holds, about.
+  size_t Bytes() const { return bytes_; }
+
+ private:
+  friend bool RunBySummaries(const RuleSet& rules, std::string& word);
+
+  // Brent's checkpoints over the states a frame passes through: the state
+  // after 1, 2, 4, 8, ... of its own passes is kept and compared with each
+  // later one, so a cycle of any length is met once the distance between
+  // checkpoints reaches it.
+  class CycleWatch {
+   public:
+    // Whether `state` is the state at the last checkpoint; takes the next
+    // checkpoint when it is due.
+    bool Repeats(std::string_view state);
+
+   private:
+    std::string checkpoint_;
+    bool taken_ = false;
+    size_t distance_ = 1, since_ = 0;
+  };
+
+  // A stretch of the run that works on the bytes from `base` to the end of
+  // the word and looks at none below: the whole word (top empty), or a top
+  // of Depth() bytes being summarised.
+  struct Frame {
+    size_t base = 0;
+    std::string top;
+    CycleWatch watch;
+  };
+
+  // Runs `word` from the frames on the stack until the stack is empty:
+  // the first frame returned (kBelow), or no rule applies (kStops), or
+  // the stripping never ends (kEndless). The open frames' tops are then
+  // known to stop or to be endless.
+  Outcome Drive(std::string& word);
+  void Return(const std::string& word);
+  Outcome Summarise(std::string& word);
+  bool Pass(std::string& word);
+  void Stopped(const std::string& word);
+  void Failed();
+
+  const RuleSet& rules_;
+  const size_t depth_;
+  std::vector<bool>* fired_;
+  std::vector<Frame> frames_;
+  // Of each top summarised: what it became when the next pass needed to
+  // look below it, or when no rule applied.
+  struct Known {
+    std::string bytes;
+    bool stops;
+  };
+  std::unordered_map<std::string, Known> summaries_;
+  std::unordered_set<std::string> open_, endless_;
+  size_t bytes_ = 0;
+};
 
 }  // namespace wortreg
 

@@ -4,12 +4,16 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unordered_set>
 
 #include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
+#include "stemming/summarised_run.h"
 #include "text/word_bytes.h"
 
 namespace wortreg {
@@ -80,33 +84,55 @@ Tri Check(Symbol s, TestByte test) {
   return in == set ? Tri::kYes : in == 0 ? Tri::kNo : Tri::kUnknown;
 }
 
+// How many bytes may stand in front of a form: any number, or at most so
+// many (0: the word starts with the form's first byte).
+constexpr uint32_t kAnyRoom = UINT32_MAX;
+
 struct Form {
   std::vector<Symbol> bytes;  // The end of the word as far as looked at.
   uint32_t from_reader = 0;   // How many of them, at the front, the reader gave.
-  bool open = true;           // Bytes not looked at may stand in front.
+  uint32_t room = kAnyRoom;   // Bytes not looked at that may stand in front.
+  bool Open() const { return room != 0; }
 };
 
+// A form's bytes as a key: each symbol, a run of eight or more equal ones
+// as the symbol and its count (a pattern that looks far makes forms of many
+// bytes of any kind, and replacements repeat their bytes).
 std::string Key(const Form& form) {
   std::string key;
   key.reserve(form.bytes.size() + 8);
-  key += static_cast<char>(form.open);
+  key.append(reinterpret_cast<const char*>(&form.room), sizeof(form.room));
   key.append(reinterpret_cast<const char*>(&form.from_reader), sizeof(form.from_reader));
-  for (Symbol s : form.bytes) {
+  const std::vector<Symbol>& bytes = form.bytes;
+  for (size_t i = 0; i < bytes.size();) {
+    Symbol s = bytes[i];
+    size_t run = 1;
+    while (i + run < bytes.size() && bytes[i + run] == s) ++run;
+    if (run >= 8) {
+      uint32_t count = static_cast<uint32_t>(run);
+      key += '\xFD';
+      key.append(reinterpret_cast<const char*>(&count), sizeof(count));
+    } else {
+      run = 1;
+    }
     if (IsSet(s)) {
       key += '\xFE';
       key.append(reinterpret_cast<const char*>(&s), sizeof(s));
     } else {
-      if (s >= 0xFE) key += '\xFF';
+      if (s >= 0xFD) key += '\xFF';
       key += static_cast<char>(s);
     }
+    i += run;
   }
   return key;
 }
 
 // The forms met, each under an id, with whether it is on the search's path
-// or done. Keys lie end to end in one arena and the table holds ids: a
-// million forms are a few large blocks, not millions of small ones (which
-// some heaps, Wine's among them, handle slowly).
+// or done. Keys lie end to end in blocks of an arena and the table holds
+// ids: a million forms are a few large blocks, not millions of small ones
+// (which some heaps, Wine's among them, handle slowly). Nothing of it is
+// copied as it grows but the slots, so that what it holds is what the
+// process holds for it.
 class FormTable {
  public:
   enum class Color : uint8_t { kOnStack, kDone };
@@ -126,30 +152,40 @@ class FormTable {
   uint32_t Add(std::string_view key, Color color) {
     if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
     uint32_t id = static_cast<uint32_t>(entries_.size());
-    entries_.push_back({arena_.size(), static_cast<uint32_t>(key.size()), color});
-    arena_.append(key);
+    entries_.push_back({Store(key), static_cast<uint32_t>(key.size()), color});
     Place(id);
     return id;
   }
   Color ColorOf(uint32_t id) const { return entries_[id].color; }
-  // What the table holds (its reserves not counted: they take no memory
-  // until written).
+  // What the table holds, and what its next growth adds while the old
+  // slots are still held.
   size_t Bytes() const {
-    return arena_.size() + entries_.size() * sizeof(Entry) + slots_.size() * sizeof(uint32_t);
+    return arena_bytes_ + entries_.size() * sizeof(Entry) + 3 * slots_.size() * sizeof(uint32_t);
   }
   void SetColor(uint32_t id, Color color) { entries_[id].color = color; }
 
  private:
   struct Entry {
-    uint64_t offset;
+    const char* key;
     uint32_t length;
     Color color;
   };
-  std::string_view KeyOf(uint32_t id) const {
-    return std::string_view(arena_).substr(entries_[id].offset, entries_[id].length);
-  }
+  static constexpr size_t kBlock = size_t{1} << 20;
+  std::string_view KeyOf(uint32_t id) const { return {entries_[id].key, entries_[id].length}; }
   size_t Home(std::string_view key) const {
     return std::hash<std::string_view>()(key) & (slots_.size() - 1);
+  }
+  const char* Store(std::string_view key) {
+    if (key.size() > capacity_ - used_) {
+      capacity_ = std::max(kBlock, key.size());
+      blocks_.push_back(std::make_unique<char[]>(capacity_));
+      arena_bytes_ += capacity_;
+      used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, key.data(), key.size());
+    used_ += key.size();
+    return at;
   }
   void Place(uint32_t id) {
     size_t i = Home(KeyOf(id));
@@ -161,8 +197,10 @@ class FormTable {
     for (uint32_t id = 0; id < entries_.size(); ++id) Place(id);
   }
 
-  std::string arena_;
-  std::vector<Entry> entries_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t capacity_ = 0, used_ = 0;  // Of the last block.
+  size_t arena_bytes_ = 0;
+  std::deque<Entry> entries_;
   std::vector<uint32_t> slots_;
 };
 
@@ -171,6 +209,7 @@ struct Need {
   enum class Kind { kNone, kSplit, kExtend } kind = Kind::kNone;
   size_t position = 0;  // kSplit: the byte to split ...
   TestByte test{};      // ... by whether this accepts it.
+  size_t count = 0;     // kExtend: the bytes in front a test needs.
   bool None() const { return kind == Kind::kNone; }
 };
 
@@ -189,10 +228,14 @@ class Search {
   // `record_reached`: keep every path that reaches a form met before, for
   // the words of a cycle that its first paths brought only stop words to.
   Search(const RuleSet& rules, const TerminationLimits& limits, bool record_reached)
-      : rules_(rules), record_reached_(record_reached) {
+      : rules_(rules), record_reached_(record_reached), summaries_(rules, &report_.fired) {
     report_.fired.assign(rules.Rules.size(), false);
+    size_t growth = 0;
     for (const Rule& rule : rules.Rules) {
       report_.grows |= rule.replacement.size() > rule.ending.size();
+      if (rule.replacement.size() > rule.ending.size()) {
+        growth = std::max(growth, rule.replacement.size() - rule.ending.size());
+      }
       shortens_ &= rule.replacement.size() < rule.ending.size();
       size_t longest_pattern = 0;
       for (const std::string& p : rule.patterns) longest_pattern = std::max(longest_pattern, p.size());
@@ -200,7 +243,10 @@ class Search {
     }
     max_forms_ = limits.max_forms;
     max_bytes_ = limits.max_bytes;
-    report_.max_length = limits.max_length != 0 ? limits.max_length : report_.farthest_look + 64;
+    // Longer forms go on by the summaries of their tops (SummariseTops):
+    // no form of the search is longer than this.
+    report_.max_length =
+        limits.max_length != 0 ? limits.max_length : 2 * summaries_.Depth() + growth;
     indexed_ = rules.Index.rule_count == rules.Rules.size();
   }
 
@@ -224,6 +270,7 @@ class Search {
     bool by_pass = false;     // Reached from the frame below by a pass (not a split).
     ptrdiff_t lowest = 0;     // That pass's lowest position.
     size_t passes_from = 0;   // The first frame of the run of passes it ends.
+    size_t bytes = 0;         // Held by its form and successors.
   };
   using Color = FormTable::Color;
 
@@ -232,16 +279,20 @@ class Search {
   void Expand(Frame& frame);
   void Visit(Next next);
   bool RepeatsHead(const Form& next, ptrdiff_t lowest) const;
+  bool SummariseTops(Next& next);
   void Endless(const Form& form, const std::vector<Symbol>& original);
   bool TryWitness(const std::string& word);
   bool MoreWitnesses(const Form& form, const std::vector<Symbol>& original);
   size_t BytesInUse() const;
+  static size_t FrameBytes(const Frame& frame);
 
   const RuleSet& rules_;
   const bool record_reached_;
   // Every rule makes the word shorter: every stripping ends, searched or not.
   bool shortens_ = true;
   TerminationReport report_;
+  TopSummaries summaries_;
+  size_t fired_count_ = 0;
   size_t max_forms_;
   bool indexed_;
   bool unverified_ = false;  // A cycle whose words the program does not fail on.
@@ -256,7 +307,7 @@ class Search {
   // path's words, tried once the search knows which forms lead to a cycle.
   struct Reached {
     uint32_t from, to;
-    bool open;                // The word may go on in front.
+    uint32_t room;            // Bytes that may stand in front.
     uint64_t offset;          // Of the path's word as read in reached_words_.
     uint32_t length;
   };
@@ -271,6 +322,7 @@ class Search {
   size_t witnesses_at_cuts_ = 0;
   void Remember(uint32_t from, uint32_t to, const Next& next);
   std::vector<Frame> stack_;
+  size_t stack_bytes_ = 0;  // The frames' bytes.
   bool cut_ = false;  // Some form was not searched: too long, or too many.
 };
 
@@ -289,11 +341,11 @@ void Search::EvaluateRule(const Form& form, size_t i, Pass* pass, bool* decided)
     if (result == Tri::kUnknown && need.None()) need = {Need::Kind::kSplit, position, test};
   }
   if (length > t.size()) {
-    if (!form.open) {
+    if (length - t.size() > form.room) {
       pass->lowest = -1;
       return;  // The word is shorter than the ending.
     }
-    if (need.None()) need.kind = Need::Kind::kExtend;
+    if (need.None()) need = {Need::Kind::kExtend, 0, {}, length - t.size()};
   }
   if (!need.None()) {
     *pass = {Pass::Kind::kRefine, i, need, pass->lowest};
@@ -323,12 +375,12 @@ void Search::EvaluateRule(const Form& form, size_t i, Pass* pass, bool* decided)
     }
     if (verdict == Tri::kNo) continue;
     if (pattern.size() > before) {
-      if (!form.open) {
+      if (pattern.size() - before > form.room) {
         pass->lowest = -1;
         continue;
       }
       verdict = Tri::kUnknown;
-      if (this_need.None()) this_need.kind = Need::Kind::kExtend;
+      if (this_need.None()) this_need = {Need::Kind::kExtend, 0, {}, pattern.size() - before};
     }
     if (verdict == Tri::kYes) {
       pass->kind = Pass::Kind::kApplies;
@@ -369,14 +421,17 @@ void Search::Expand(Frame& frame) {
   if (pass.kind == Pass::Kind::kStops) return;
   const Form& form = frame.form;
   if (pass.kind == Pass::Kind::kApplies) {
-    report_.fired[pass.rule] = true;
+    if (!report_.fired[pass.rule]) {
+      report_.fired[pass.rule] = true;
+      ++fired_count_;
+    }
     const Rule& rule = rules_.Rules[pass.rule];
     Form next;
     size_t before = form.bytes.size() - rule.ending.size();
     next.bytes.assign(form.bytes.begin(), form.bytes.begin() + before);
     for (char c : rule.replacement) next.bytes.push_back(static_cast<unsigned char>(c));
     next.from_reader = std::min<uint32_t>(form.from_reader, before);
-    next.open = form.open;
+    next.room = form.room;
     frame.next.push_back({std::move(next), frame.original, true, pass.lowest});
     return;
   }
@@ -393,19 +448,31 @@ void Search::Expand(Frame& frame) {
     }
     return;
   }
-  // The word starts here (its first byte a letter), or goes on in front.
-  if (form.from_reader > 0 && (ReaderBytesOf(form.bytes[0]) & kLetters) != 0) {
+  // Fewer bytes in front than the test needs: the word starts here (its
+  // first byte a letter), or within the next count - 1 bytes.
+  const uint32_t count = static_cast<uint32_t>(need.count);
+  if (count > 1) {
+    Form shorter = form;
+    shorter.room = count - 1;
+    frame.next.push_back({std::move(shorter), frame.original, false, 0});
+  } else if (form.from_reader > 0 && (ReaderBytesOf(form.bytes[0]) & kLetters) != 0) {
     Form start = form;
     std::vector<Symbol> original = frame.original;
     start.bytes[0] = original[0] = SetSymbol(ReaderBytesOf(form.bytes[0]) & kLetters);
-    start.open = false;
+    start.room = 0;
     frame.next.push_back({std::move(start), std::move(original), false, 0});
   }
+  // Or as many as it needs, any bytes the reader gives; the first a
+  // letter where the word must start there.
   Form longer = form;
   std::vector<Symbol> original = frame.original;
-  longer.bytes.insert(longer.bytes.begin(), SetSymbol(kAnyReaderByte));
-  original.insert(original.begin(), SetSymbol(kAnyReaderByte));
-  ++longer.from_reader;
+  longer.bytes.insert(longer.bytes.begin(), count, SetSymbol(kAnyReaderByte));
+  original.insert(original.begin(), count, SetSymbol(kAnyReaderByte));
+  longer.from_reader += count;
+  if (form.room != kAnyRoom) {
+    longer.room = form.room - count;
+    if (longer.room == 0) longer.bytes[0] = original[0] = SetSymbol(kLetters);
+  }
   frame.next.push_back({std::move(longer), std::move(original), false, 0});
 }
 
@@ -431,6 +498,32 @@ bool Search::RepeatsHead(const Form& next, ptrdiff_t lowest) const {
   return false;
 }
 
+// A form twice as long as a pass looks goes on by the summary of its top:
+// what the passes make of it until they look below it, in one step. The
+// forms stay short so, and a repeating head or a long cycle in the top is
+// found in the summary. The top holds bytes of replacements only: the
+// reader's bytes of a form lie within the farthest look of its start.
+// False where the summary never ends.
+bool Search::SummariseTops(Next& next) {
+  const size_t depth = summaries_.Depth();
+  std::string top, result;
+  while (next.form.bytes.size() >= 2 * depth) {
+    const size_t base = next.form.bytes.size() - depth;
+    top.clear();
+    for (size_t i = base; i < next.form.bytes.size(); ++i) {
+      if (IsSet(next.form.bytes[i]) || i < next.form.from_reader) return true;
+      top += static_cast<char>(next.form.bytes[i]);
+    }
+    TopSummaries::Outcome outcome = summaries_.Summary(top, &result);
+    if (outcome == TopSummaries::Outcome::kEndless) return false;
+    next.form.bytes.resize(base);
+    for (char c : result) next.form.bytes.push_back(static_cast<unsigned char>(c));
+    next.lowest = std::min<ptrdiff_t>(next.lowest, static_cast<ptrdiff_t>(base));
+    if (outcome == TopSummaries::Outcome::kStops) break;
+  }
+  return true;
+}
+
 bool Search::TryWitness(const std::string& word) {
   if (rules_.IgnoreList.Contains(word)) return false;  // Never stripped.
   if (!StrippingIsEndless(rules_, word)) {
@@ -451,7 +544,7 @@ void Search::Endless(const Form& form, const std::vector<Symbol>& original) {
   bool stop_words = false;
   for (int variant = 0; variant < kReadWordBytes; ++variant) {
     std::string word;
-    if (form.open && variant > 0) word += ReadWordByte((variant - 1) % kReadLetters);
+    if (form.Open() && variant > 0) word += ReadWordByte((variant - 1) % kReadLetters);
     for (Symbol s : original) {
       uint32_t set = ReaderBytesOf(s);
       if (set == 0) {
@@ -492,7 +585,7 @@ bool Search::MoreWitnesses(const Form& form, const std::vector<Symbol>& original
     choices.push_back(std::move(bytes));
   }
   size_t tried = 0;
-  for (int in_front = 0; in_front <= (form.open ? 2 : 0); ++in_front) {
+  for (int in_front = 0; in_front <= static_cast<int>(std::min<uint32_t>(form.room, 2)); ++in_front) {
     std::vector<size_t> digit(in_front + choices.size(), 0);
     for (;;) {
       std::string word;
@@ -516,14 +609,19 @@ bool Search::MoreWitnesses(const Form& form, const std::vector<Symbol>& original
   return false;
 }
 
-// About what the search holds: the forms met, and the path, each frame of
-// it about as long as the top one with its successors.
+// About what the search holds: the forms met, the summaries, and the
+// path with the successors of its frames.
 size_t Search::BytesInUse() const {
-  size_t length = stack_.empty() ? 0 : stack_.back().form.bytes.size() + 1;
-  size_t per_frame = sizeof(Frame) + 2 * sizeof(Next) + 3 * sizeof(Symbol) * length;
-  return seen_.Bytes() + stack_.size() * per_frame + endless_.size() * 32 +
+  return seen_.Bytes() + summaries_.Bytes() + stack_bytes_ + stack_.size() * sizeof(Frame) +
+         endless_.size() * 32 +
          reached_words_.capacity() * sizeof(Symbol) + reached_.capacity() * sizeof(Reached) +
          edges_.capacity() * sizeof(edges_[0]);
+}
+
+size_t Search::FrameBytes(const Frame& frame) {
+  size_t symbols = frame.form.bytes.capacity() + frame.original.capacity();
+  for (const Next& next : frame.next) symbols += next.form.bytes.capacity() + next.original.capacity();
+  return symbols * sizeof(Symbol) + frame.next.capacity() * sizeof(Next);
 }
 
 void Search::Remember(uint32_t from, uint32_t to, const Next& next) {
@@ -531,7 +629,7 @@ void Search::Remember(uint32_t from, uint32_t to, const Next& next) {
     reached_dropped_ = true;
     return;
   }
-  reached_.push_back({from, to, next.form.open, reached_words_.size(),
+  reached_.push_back({from, to, next.form.room, reached_words_.size(),
                       static_cast<uint32_t>(next.original.size())});
   reached_words_.insert(reached_words_.end(), next.original.begin(), next.original.end());
 }
@@ -554,7 +652,7 @@ void Search::TryReachedForms() {
   for (const Reached& r : reached_) {
     if (endless_.count(r.to) == 0) continue;
     Form form;
-    form.open = r.open;
+    form.room = r.room;
     auto start = reached_words_.begin() + static_cast<ptrdiff_t>(r.offset);
     Endless(form, std::vector<Symbol>(start, start + r.length));
     if (report_.verdict == TerminationReport::Verdict::kEndless) return;
@@ -581,6 +679,7 @@ void Search::TryPath(const Next& next) {
   if (report_.verdict == TerminationReport::Verdict::kEndless) {
     cut_ = true;
     stack_.clear();
+    stack_bytes_ = 0;
     return;
   }
   // A word of the path that ends says nothing of the others.
@@ -589,6 +688,11 @@ void Search::TryPath(const Next& next) {
 }
 
 void Search::Visit(Next next) {
+  if (next.by_pass && !SummariseTops(next)) {
+    endless_.insert(stack_.back().id);
+    Endless(next.form, next.original);
+    return;
+  }
   if (next.form.bytes.size() > report_.max_length) {
     Cut(TerminationReport::Bound::kLength, next);
     return;
@@ -659,7 +763,18 @@ TerminationReport Search::Run() {
   try {
     while (!stack_.empty()) {
       Frame& frame = stack_.back();
-      if (!frame.expanded) Expand(frame);
+      if (!frame.expanded) {
+        Expand(frame);
+        frame.bytes = FrameBytes(frame);
+        stack_bytes_ += frame.bytes;
+      }
+      // Where every rule shortens the word, every stripping ends; once
+      // every rule has applied, nothing is left to find.
+      if (shortens_ && fired_count_ == rules_.Rules.size()) {
+        report_.rules_known = true;
+        cut_ = true;
+        break;
+      }
       if (frame.visited < frame.next.size()) {
         Next next = std::move(frame.next[frame.visited++]);
         Visit(std::move(next));
@@ -668,18 +783,21 @@ TerminationReport Search::Run() {
       seen_.SetColor(frame.id, Color::kDone);
       bool leads = frame.leads_to_endless || endless_.count(frame.id) != 0;
       if (leads) endless_.insert(frame.id);
+      stack_bytes_ -= frame.bytes;
       stack_.pop_back();
       if (leads && !stack_.empty()) stack_.back().leads_to_endless = true;
     }
   } catch (const std::bad_alloc&) {
     // The machine has less memory than the bound: the search stops there.
     stack_.clear();
+    stack_bytes_ = 0;
     stack_.shrink_to_fit();
     cut_ = true;
     report_.bound = TerminationReport::Bound::kMemory;
   }
   report_.forms = seen_.size();
   report_.complete = !cut_;
+  report_.rules_known |= report_.complete;
   if (!cut_ && only_stop_words_ && record_reached_) {
     try {
       TryReachedForms();

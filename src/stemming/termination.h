@@ -56,8 +56,10 @@ struct TerminationReport {
   size_t farthest_look = 0; // Bytes from the end a rule looks at, at most.
   size_t max_length = 0;    // The length bound the search kept to.
   // Per rule: applied to some form reached from a word. Exact when
-  // complete; otherwise what the search met.
+  // rules_known; otherwise what the search met.
   std::vector<bool> fired;
+  // The search was complete, or met every rule applying.
+  bool rules_known = false;
 };
 
 TerminationReport AnalyseTermination(const RuleSet& rules, const TerminationLimits& limits = {});

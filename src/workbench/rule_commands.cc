@@ -94,7 +94,7 @@ int CheckCommand(const std::string& dir, Output& out) {
                {dir, Count(rules.Rules.size(), MessageId::kRule, MessageId::kRules),
                 Count(rules.IgnoreList.IgnoreList.Count(), MessageId::kStopWord, MessageId::kStopWords), took}));
   out.Line(Verdict(report));
-  if (!report.complete) {
+  if (!report.rules_known) {
     out.Line(std::string(MessageText(MessageId::kUnusedRulesUnknown)));
   }
   for (const std::string& line : findings) out.Line(line);

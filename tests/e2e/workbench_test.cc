@@ -409,6 +409,67 @@ TEST_F(WorkbenchTest, CheckAndTheProgramAgreeOnStopWordsAndLongCycles) {
   EXPECT_TRUE(Lines(check.out).at(1).starts_with("Endlosigkeit: ausgeschlossen")) << check.out;
 }
 
+// check decides sets whose words grow far and end: one that grows 70,000
+// bytes beside a pattern of 80,000 bytes, one whose words halve down
+// letter by letter through some 2^25 passes; and where every rule
+// shortens the word, it names no rule as unknown. Where memory runs out
+// first, it says so and exits 3.
+TEST_F(WorkbenchTest, CheckDecidesSetsThatGrowFarAndEnd) {
+  auto code = [](int i) { return std::string{static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)}; };
+  std::vector<std::vector<std::string>> growing;
+  for (int i = 0; i < 70; ++i) {
+    growing.push_back({"z" + code(i), std::string(1000, 'y') + "z" + code(i + 1), "?"});
+  }
+  growing.push_back({"qqq", "", std::string(80000, '?')});
+  SetRuleSet(growing, "");
+  Outcome check = Rules({"check"}, 300);
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+  EXPECT_TRUE(Lines(check.out).at(1).starts_with("Endlosigkeit: ausgeschlossen \x96 bei jedem Wort enden"))
+      << check.out;
+
+  std::vector<std::vector<std::string>> halving;
+  for (char c = 'z'; c > 'a'; --c) halving.push_back({std::string(1, c), std::string(2, c - 1), "?"});
+  halving.push_back({"a", "", "?"});
+  FreshDirectory();
+  SetRuleSet(halving, "");
+  check = Rules({"check"}, 300);
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+  EXPECT_TRUE(Lines(check.out).at(1).starts_with("Endlosigkeit: ausgeschlossen \x96 bei jedem Wort enden"))
+      << check.out;
+  Write("in.txt", "xy");
+  Outcome run = Run({"in.txt", "out.ndx"});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(Read("out.ndx"), "x\r\n");
+
+  std::vector<std::string> shortening = {"z", ""};
+  for (int k = 0; k <= 28; k += 2) shortening.push_back(std::string(k, '?') + "ab");
+  FreshDirectory();
+  SetRuleSet({shortening}, "");
+  check = Rules({"check"}, 300);
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+  EXPECT_EQ(Lines(check.out).size(), 3u) << check.out;
+  EXPECT_EQ(Lines(check.out).at(1), "Endlosigkeit: ausgeschlossen \x96 jede Regel macht das Wort k\xFCrzer");
+
+  SKIP_ON_WINDOWS();
+  if (Emulated()) GTEST_SKIP() << "the emulator itself needs more address space than the limit";
+#ifdef WORTREG_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  // The same patterns beside a rule that keeps the word: millions of word
+  // forms, more than 150 MB of address space hold.
+  FreshDirectory();
+  SetRuleSet({shortening, {"q", "q", "#"}}, "");
+  Invocation small;
+  small.workbench = true;
+  small.timeout_seconds = 300;
+  small.address_space_limit = 150u << 20;
+  check = Run({"check"}, small);
+  EXPECT_EQ(check.exit_code, 3) << check.out;
+  EXPECT_TRUE(Lines(check.out).at(1).starts_with(
+      "Endlosigkeit: nicht entschieden \x96 die Suche hat ihre Speichergrenze von 1024 MiB erreicht ("))
+      << check.out;
+}
+
 // The word check names makes the program fail as said; a set with parts
 // that do nothing, or none that loads, has its own exit code.
 TEST_F(WorkbenchTest, CheckNamesAnEndlessWordThatTheProgramFailsOn) {
@@ -432,14 +493,11 @@ TEST_F(WorkbenchTest, CheckNamesAnEndlessWordThatTheProgramFailsOn) {
             "Regel 1 (Endung \"ss\"): nie angewandt \x96 jedes Wort, das sie n\xE4hme, nimmt eine "
             "fr\xFChere Regel");
 
-  // It ends, but only after the word has grown past what the search
-  // follows: undecided, with how far it searched.
+  // The word grows far beyond what a pass looks at, and ends: decided.
   SetRuleSet({{"a", std::string(100, 'b'), "?"}}, "");
   check = Rules({"check"});
-  EXPECT_EQ(check.exit_code, 3) << check.out;
-  EXPECT_TRUE(Lines(check.out)[1].starts_with(
-      "Endlosigkeit: nicht entschieden \x96 gesucht bis zu Wortformen von 66 Bytes, "))
-      << check.out;
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+  EXPECT_TRUE(Lines(check.out)[1].starts_with("Endlosigkeit: ausgeschlossen")) << check.out;
 
   std::filesystem::remove(Path("rules/replace.txt"));
   check = Rules({"check"});
