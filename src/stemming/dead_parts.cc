@@ -89,7 +89,9 @@ void RuleFindings(const RuleSet& rules, const TerminationReport& search,
     } else if (no_pattern) {
       lines.push_back(Say(MessageId::kRuleNoPattern, {RuleName(rules, i)}));
     } else if (search.rules_known && !search.fired[i]) {
-      lines.push_back(Say(MessageId::kRuleShadowed, {RuleName(rules, i)}));
+      bool stop_words = i < search.stop_words_only.size() && search.stop_words_only[i];
+      lines.push_back(Say(stop_words ? MessageId::kRuleOnlyStopWords : MessageId::kRuleShadowed,
+                          {RuleName(rules, i)}));
     }
     if (!no_pattern) lines.insert(lines.end(), dead_patterns.begin(), dead_patterns.end());
   }

@@ -152,11 +152,16 @@ class FormTable {
   uint32_t Add(std::string_view key, Color color) {
     if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
     uint32_t id = static_cast<uint32_t>(entries_.size());
-    entries_.push_back({Store(key), static_cast<uint32_t>(key.size()), color});
+    entries_.push_back({Store(key), static_cast<uint32_t>(key.size()), color, false});
     Place(id);
     return id;
   }
   Color ColorOf(uint32_t id) const { return entries_[id].color; }
+  // Searched on a path whose words were all stop words at it or at some
+  // form that follows it: another path's words may not be, and what
+  // follows is searched again for them.
+  bool Tainted(uint32_t id) const { return entries_[id].tainted; }
+  void SetTainted(uint32_t id, bool tainted) { entries_[id].tainted = tainted; }
   // What the table holds, and what its next growth adds while the old
   // slots are still held.
   size_t Bytes() const {
@@ -169,6 +174,7 @@ class FormTable {
     const char* key;
     uint32_t length;
     Color color;
+    bool tainted = false;
   };
   static constexpr size_t kBlock = size_t{1} << 20;
   std::string_view KeyOf(uint32_t id) const { return {entries_[id].key, entries_[id].length}; }
@@ -228,8 +234,12 @@ class Search {
   // `record_reached`: keep every path that reaches a form met before, for
   // the words of a cycle that its first paths brought only stop words to.
   Search(const RuleSet& rules, const TerminationLimits& limits, bool record_reached)
-      : rules_(rules), record_reached_(record_reached), summaries_(rules, &report_.fired) {
+      : rules_(rules),
+        record_reached_(record_reached),
+        summaries_(rules, &report_.fired),
+        stop_summaries_(rules, &stop_fired_) {
     report_.fired.assign(rules.Rules.size(), false);
+    stop_fired_.assign(rules.Rules.size(), false);
     size_t growth = 0;
     for (const Rule& rule : rules.Rules) {
       report_.grows |= rule.replacement.size() > rule.ending.size();
@@ -258,9 +268,11 @@ class Search {
     std::vector<Symbol> original;
     bool by_pass;
     ptrdiff_t lowest;
+    bool stop_words = false;  // Every word of the path is a stop word.
   };
   struct Frame {
     bool leads_to_endless = false;  // A successor is in endless_.
+    bool tainted_below = false;     // A successor is tainted (FormTable).
     Form form;
     std::vector<Symbol> original;  // The word as read, as far as looked at: its end.
     uint32_t id;
@@ -271,6 +283,7 @@ class Search {
     ptrdiff_t lowest = 0;     // That pass's lowest position.
     size_t passes_from = 0;   // The first frame of the run of passes it ends.
     size_t bytes = 0;         // Held by its form and successors.
+    bool stop_words = false;  // Every word of the path is a stop word.
   };
   using Color = FormTable::Color;
 
@@ -280,6 +293,19 @@ class Search {
   void Visit(Next next);
   bool RepeatsHead(const Form& next, ptrdiff_t lowest) const;
   bool SummariseTops(Next& next);
+  void Successors(Frame& frame);
+  bool AllStopWords(const std::vector<Symbol>& original) const;
+  void Revisit(uint32_t id, bool tainted);
+  static size_t FrameBytesOf(const Next& next) {
+    return sizeof(Next) + (next.form.bytes.capacity() + next.original.capacity()) * sizeof(Symbol);
+  }
+  // Paths of words that are not all stop words which reached a form while
+  // it was being searched: searched from there again once it is done, where
+  // stop words turned up in what follows it.
+  std::unordered_map<uint32_t, std::vector<Next>> pending_;
+  size_t pending_bytes_ = 0;
+  bool reached_on_stack_ = false;  // A form of pending_ was tainted.
+  void Enter(Next next, uint32_t id);
   void Endless(const Form& form, const std::vector<Symbol>& original);
   bool TryWitness(const std::string& word);
   bool MoreWitnesses(const Form& form, const std::vector<Symbol>& original);
@@ -292,6 +318,10 @@ class Search {
   bool shortens_ = true;
   TerminationReport report_;
   TopSummaries summaries_;
+  // Rules applied on paths of stop words alone, and the summaries of those
+  // paths (kept apart, so that what they apply counts for no word).
+  std::vector<bool> stop_fired_;
+  TopSummaries stop_summaries_;
   size_t fired_count_ = 0;
   size_t max_forms_;
   bool indexed_;
@@ -417,11 +447,54 @@ Pass Search::Evaluate(const Form& form) const {
 
 void Search::Expand(Frame& frame) {
   frame.expanded = true;
+  Successors(frame);
+  for (Next& next : frame.next) {
+    next.stop_words = frame.stop_words ||
+                      (!next.by_pass && next.form.room == 0 && AllStopWords(next.original));
+  }
+}
+
+// Whether every word of a path that starts where its original starts is a
+// stop word: the words are counted out where they are few; where they are
+// more than the stop words could equal, some is none.
+bool Search::AllStopWords(const std::vector<Symbol>& original) const {
+  const size_t stop_words = rules_.IgnoreList.IgnoreList.Count();
+  if (stop_words == 0 || original.empty()) return false;
+  const size_t most = 16 + 2 * stop_words;
+  std::vector<std::string> choices;
+  size_t words = 1;
+  for (Symbol s : original) {
+    uint32_t set = ReaderBytesOf(s);
+    std::string bytes;
+    if (set == 0) bytes += static_cast<char>(s);
+    for (int bit = 0; bit < kReadWordBytes; ++bit) {
+      if ((set & (1u << bit)) != 0) bytes += static_cast<char>(ReaderByte(bit));
+    }
+    words *= bytes.size();
+    if (words > most) return false;
+    choices.push_back(std::move(bytes));
+  }
+  std::vector<size_t> digit(choices.size(), 0);
+  std::string word(choices.size(), ' ');
+  for (size_t n = 0; n < words; ++n) {
+    size_t rest = n;
+    for (size_t i = choices.size(); i-- > 0;) {
+      word[i] = choices[i][rest % choices[i].size()];
+      rest /= choices[i].size();
+    }
+    if (!rules_.IgnoreList.Contains(word)) return false;
+  }
+  return true;
+}
+
+void Search::Successors(Frame& frame) {
   Pass pass = Evaluate(frame.form);
   if (pass.kind == Pass::Kind::kStops) return;
   const Form& form = frame.form;
   if (pass.kind == Pass::Kind::kApplies) {
-    if (!report_.fired[pass.rule]) {
+    if (frame.stop_words) {
+      stop_fired_[pass.rule] = true;
+    } else if (!report_.fired[pass.rule]) {
       report_.fired[pass.rule] = true;
       ++fired_count_;
     }
@@ -514,7 +587,8 @@ bool Search::SummariseTops(Next& next) {
       if (IsSet(next.form.bytes[i]) || i < next.form.from_reader) return true;
       top += static_cast<char>(next.form.bytes[i]);
     }
-    TopSummaries::Outcome outcome = summaries_.Summary(top, &result);
+    TopSummaries::Outcome outcome =
+        (next.stop_words ? stop_summaries_ : summaries_).Summary(top, &result);
     if (outcome == TopSummaries::Outcome::kEndless) return false;
     next.form.bytes.resize(base);
     for (char c : result) next.form.bytes.push_back(static_cast<unsigned char>(c));
@@ -612,10 +686,25 @@ bool Search::MoreWitnesses(const Form& form, const std::vector<Symbol>& original
 // About what the search holds: the forms met, the summaries, and the
 // path with the successors of its frames.
 size_t Search::BytesInUse() const {
-  return seen_.Bytes() + summaries_.Bytes() + stack_bytes_ + stack_.size() * sizeof(Frame) +
+  return seen_.Bytes() + summaries_.Bytes() + stop_summaries_.Bytes() + stack_bytes_ + pending_bytes_ + stack_.size() * sizeof(Frame) +
          endless_.size() * 32 +
          reached_words_.capacity() * sizeof(Symbol) + reached_.capacity() * sizeof(Reached) +
          edges_.capacity() * sizeof(edges_[0]);
+}
+
+void Search::Revisit(uint32_t id, bool tainted) {
+  auto arrivals = pending_.find(id);
+  if (arrivals == pending_.end()) return;
+  reached_on_stack_ |= tainted;
+  for (Next& next : arrivals->second) {
+    pending_bytes_ -= FrameBytesOf(next);
+    if (!tainted || stack_.empty()) continue;
+    next.by_pass = false;  // Its passes were followed when it arrived.
+    stack_.back().bytes += FrameBytesOf(next);
+    stack_bytes_ += FrameBytesOf(next);
+    stack_.back().next.push_back(std::move(next));
+  }
+  pending_.erase(arrivals);
 }
 
 size_t Search::FrameBytes(const Frame& frame) {
@@ -716,12 +805,29 @@ void Search::Visit(Next next) {
       }
     }
     // A form known to lead to a cycle, reached by other words.
-    if (endless_.count(id) != 0) {
+    const bool leads = endless_.count(id) != 0;
+    if (leads) {
       top.leads_to_endless = true;
       Endless(next.form, next.original);
-    } else if (record_reached_) {
-      Remember(top.id, id, next);
     }
+    if (!next.stop_words && rules_.IgnoreList.IgnoreList.Count() != 0) {
+      if (color == Color::kOnStack) {
+        // Still being searched, with other words: if stop words turn up
+        // in what follows, it is searched again with these (Revisit).
+        pending_bytes_ += FrameBytesOf(next);
+        pending_[id].push_back(std::move(next));
+        return;
+      }
+      if (seen_.Tainted(id)) {
+        // What follows was searched with words that were stop words at
+        // some point: searched again with these words.
+        seen_.SetColor(id, Color::kOnStack);
+        Enter(std::move(next), id);
+        return;
+      }
+    }
+    if (!leads && record_reached_) Remember(top.id, id, next);
+    if (seen_.Tainted(id)) top.tainted_below = true;
     return;
   }
   if (report_.grows && next.by_pass && RepeatsHead(next.form, next.lowest)) {
@@ -744,15 +850,21 @@ void Search::Visit(Next next) {
     if (stack_.empty()) return;  // The verdict is in.
   }
   uint32_t id = seen_.Add(key, Color::kOnStack);
+  seen_.SetTainted(id, next.stop_words);
   if (record_reached_) edges_.push_back({top.id, id});
-  size_t passes_from = next.by_pass ? top.passes_from : stack_.size();
+  Enter(std::move(next), id);
+}
+
+void Search::Enter(Next next, uint32_t id) {
+  const Frame& top = stack_.back();
   Frame frame;
+  frame.passes_from = next.by_pass ? top.passes_from : stack_.size();
   frame.form = std::move(next.form);
   frame.original = std::move(next.original);
   frame.id = id;
   frame.by_pass = next.by_pass;
   frame.lowest = next.lowest;
-  frame.passes_from = passes_from;
+  frame.stop_words = next.stop_words;
   stack_.push_back(std::move(frame));
 }
 
@@ -783,9 +895,14 @@ TerminationReport Search::Run() {
       seen_.SetColor(frame.id, Color::kDone);
       bool leads = frame.leads_to_endless || endless_.count(frame.id) != 0;
       if (leads) endless_.insert(frame.id);
+      bool tainted = frame.stop_words || frame.tainted_below;
+      const uint32_t frame_id = frame.id;
+      seen_.SetTainted(frame.id, tainted);
       stack_bytes_ -= frame.bytes;
       stack_.pop_back();
       if (leads && !stack_.empty()) stack_.back().leads_to_endless = true;
+      if (tainted && !stack_.empty()) stack_.back().tainted_below = true;
+      Revisit(frame_id, tainted);
     }
   } catch (const std::bad_alloc&) {
     // The machine has less memory than the bound: the search stops there.
@@ -797,7 +914,21 @@ TerminationReport Search::Run() {
   }
   report_.forms = seen_.size();
   report_.complete = !cut_;
+
   report_.rules_known |= report_.complete;
+  // A rule applied to stop words only, in a search where other words
+  // came back to a form still being searched that stop words turned up
+  // after: the forms those words passed on the way were done before that
+  // was known, and are not searched again with them (that could take as
+  // many searches as there are such paths). So which rules apply is left
+  // unknown rather than a rule named never applied.
+  for (size_t i = 0; reached_on_stack_ && i < rules_.Rules.size(); ++i) {
+    if (stop_fired_[i] && !report_.fired[i]) report_.rules_known = false;
+  }
+  report_.stop_words_only.assign(rules_.Rules.size(), false);
+  for (size_t i = 0; report_.rules_known && i < rules_.Rules.size(); ++i) {
+    report_.stop_words_only[i] = stop_fired_[i] && !report_.fired[i];
+  }
   if (!cut_ && only_stop_words_ && record_reached_) {
     try {
       TryReachedForms();

@@ -18,11 +18,17 @@
 // forms never grow beyond the farthest a rule looks, and there are finitely
 // many: the search is complete, and a stripping is endless exactly when a
 // form comes back to itself by passes alone. When replacements can make
-// words longer, a run also never ends when it comes back to a form with
-// bytes inserted below the part it has looked at since (the repeating head
-// of a pushdown system): x·h gives x·y·h, then x·y·y·h, and so on. The
-// search then stops at a bound of form length and count, and may have to
-// say that it could not decide.
+// words longer, a form twice as long as a pass looks goes on by the
+// summary of its top (summarised_run.h): the forms stay that short, and a
+// repeating head or a cycle too long to run through is found in the
+// summaries, which the search shares. A test that needs many bytes in
+// front of a form takes them at once, and a form's key holds runs of one
+// byte by their count, so a pattern that looks far makes few short keys.
+//
+// Stop words are never stripped: a path whose words are all stop words
+// applies no rule, and a form first searched on such a path is searched
+// again when other words reach it. A cycle is endless unless every word
+// that reaches it is a stop word.
 #ifndef WORTREG_STEMMING_TERMINATION_H_
 #define WORTREG_STEMMING_TERMINATION_H_
 
@@ -36,7 +42,7 @@ namespace wortreg {
 
 struct TerminationLimits {
   size_t max_forms = 20'000'000;       // Forms searched at most.
-  size_t max_length = 0;               // Bytes of a form at most; 0: 64 beyond the farthest look.
+  size_t max_length = 0;               // Bytes of a form at most; 0: as long as a form gets.
   size_t max_bytes = size_t{1} << 30;  // Memory of the search's tables at most.
 };
 
@@ -60,6 +66,9 @@ struct TerminationReport {
   std::vector<bool> fired;
   // The search was complete, or met every rule applying.
   bool rules_known = false;
+  // Per rule, where rules_known: applied, but only to stop words (which
+  // are never stripped).
+  std::vector<bool> stop_words_only;
 };
 
 TerminationReport AnalyseTermination(const RuleSet& rules, const TerminationLimits& limits = {});

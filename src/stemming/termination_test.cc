@@ -6,6 +6,7 @@
 
 #include "stemming/dead_parts.h"
 #include "stemming/stem_word.h"
+#include "stemming/strip_suffix.h"
 #include "stemming/test_rule_sets.h"
 #include "support/failures.h"
 
@@ -39,6 +40,39 @@ std::string BruteForceEndless(const RuleSet& rules, const std::string& alphabet,
     level = std::move(longer);
   }
   return "";
+}
+
+// Every word the reader can give over `alphabet` of up to `longest` bytes,
+// no stop word, stripped pass by pass: the rules applied, and for each of
+// them the words it applied to. `endless`: some word took too many passes.
+std::vector<std::vector<std::string>> BruteForceFired(const RuleSet& rules, const std::string& alphabet,
+                                                      size_t longest, bool* endless) {
+  std::vector<std::vector<std::string>> fired(rules.Rules.size());
+  *endless = false;
+  std::vector<std::string> level = {""};
+  for (size_t length = 1; length <= longest; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& word : level) {
+      for (char c : alphabet) {
+        if (word.empty() && c == '\'') continue;
+        longer.push_back(word + c);
+        if (rules.IgnoreList.Contains(longer.back())) continue;
+        std::string stem = longer.back();
+        int passes = 0;
+        for (size_t rule; (rule = RuleFor(rules, stem)) != kNoRule;) {
+          if (++passes > 100) {
+            *endless = true;
+            break;
+          }
+          if (fired[rule].empty() || fired[rule].back() != longer.back()) fired[rule].push_back(longer.back());
+          stem.resize(stem.size() - rules.Rules[rule].ending.size());
+          stem += rules.Rules[rule].replacement;
+        }
+      }
+    }
+    level = std::move(longer);
+  }
+  return fired;
 }
 
 bool IsReaderWord(const std::string& word) {
@@ -144,6 +178,16 @@ TEST(TerminationTest, FindsACycleTooLongToRunThrough) {
   EXPECT_TRUE(StrippingIsEndless(rules, report.endless_word));
 }
 
+std::string Describe(const std::vector<Rule>& rules) {
+  std::string description;
+  for (const Rule& r : rules) {
+    description += "[" + r.ending + ">" + r.replacement;
+    for (const std::string& p : r.patterns) description += " " + p;
+    description += "]";
+  }
+  return description;
+}
+
 // Random small rule sets: whenever a short word's stripping is endless,
 // the search finds an endless word, and every word it names is endless.
 TEST(TerminationTest, AgreesWithBruteForceOnRandomRuleSets) {
@@ -153,12 +197,7 @@ TEST(TerminationTest, AgreesWithBruteForceOnRandomRuleSets) {
     RuleSet set = Set(rules);
     TerminationReport report = AnalyseTermination(set);
     std::string brute = BruteForceEndless(set, "abce'", 5);
-    std::string description;
-    for (const Rule& r : rules) {
-      description += "[" + r.ending + ">" + r.replacement;
-      for (const std::string& p : r.patterns) description += " " + p;
-      description += "]";
-    }
+    std::string description = Describe(rules);
     if (!brute.empty()) {
       EXPECT_NE(report.verdict, Verdict::kEnds) << description << " brute force: " << brute;
     }
@@ -219,8 +258,76 @@ TEST(TerminationTest, StopWordsNeverMakeAnEndlessSetEnd) {
       EXPECT_TRUE(StrippingIsEndless(set, report.endless_word)) << round;
       EXPECT_FALSE(set.IgnoreList.Contains(report.endless_word)) << round;
     }
+    // No rule that a word reaches is said to take stop words only.
+    bool endless;
+    std::vector<std::vector<std::string>> fired = BruteForceFired(set, "abce'", 5, &endless);
+    for (size_t i = 0; i < rules.size(); ++i) {
+      if (!fired[i].empty()) {
+        EXPECT_FALSE(report.stop_words_only[i]) << "rule " << i << " of " << Describe(rules) << " with stop words "
+                                                << ::testing::PrintToString(stop_words) << " taken by " << fired[i][0];
+      }
+    }
   }
   EXPECT_GT(cut, 50);
+}
+
+// Random sets whose rules never lengthen the word, each with words that
+// some rule applies to made stop words: every rule that applies to a word
+// is found applied, and a rule found to apply to stop words only applies
+// to none of the words tried (those over a byte of each class up to 5
+// bytes, c as well, and over a and b up to 9).
+TEST(TerminationTest, RulesAppliedOnlyToStopWordsAreNeverApplied) {
+  RuleSet only_ab = Set({{"b", "c", {"??"}}, {"b", "x", {"a"}}}, {"ab"});
+  TerminationReport report = AnalyseTermination(only_ab);
+  EXPECT_TRUE(report.rules_known);
+  EXPECT_FALSE(report.fired[1]);
+  EXPECT_TRUE(report.stop_words_only[1]);
+  // Reached only through a longer word, which is none.
+  RuleSet through = Set({{"bb", "", {"a?", "??"}}, {"ab", "ba", {"b?", "ba"}}, {"ab", "", {"b"}}}, {"bab"});
+  EXPECT_TRUE(AnalyseTermination(through).fired[2]);
+
+  std::mt19937 random(2614);
+  int only_stop_words = 0;
+  for (int round = 0; round < 1500; ++round) {
+    // A rule before a chosen one takes its ending from words of three
+    // bytes or more in front of it, and leaves a byte no rule takes: the
+    // chosen one keeps a few words.
+    std::vector<Rule> rules = RandomRules(random, 3, "ab", "ab%*?");
+    size_t chosen = random() % rules.size();
+    if (rules[chosen].ending.empty()) continue;
+    rules.insert(rules.begin(), Rule{rules[chosen].ending, "c", {"???"}});
+    ++chosen;
+    bool grows = false;
+    for (const Rule& rule : rules) grows |= rule.replacement.size() > rule.ending.size();
+    if (grows) continue;
+    bool endless;
+    std::vector<std::vector<std::string>> by_word = BruteForceFired(Set(rules), "abcde'", 5, &endless);
+    if (endless) continue;
+    std::vector<std::string> stop_words;
+    for (const std::string& word : by_word[chosen]) {
+      // Of a and b only: d, e and ' stand for the other bytes of their
+      // classes, of which a stop word would take one only.
+      bool ab = word.find_first_not_of("ab") == std::string::npos;
+      if (ab && stop_words.size() < 8) stop_words.push_back(word);
+    }
+    RuleSet set = Set(rules, stop_words);
+    std::vector<std::vector<std::string>> fired = BruteForceFired(set, "abcde'", 5, &endless);
+    std::vector<std::vector<std::string>> longer = BruteForceFired(set, "ab", 9, &endless);
+    report = AnalyseTermination(set);
+    ASSERT_EQ(report.verdict, Verdict::kEnds) << round;
+    ASSERT_TRUE(report.rules_known) << round;
+    for (size_t i = 0; i < rules.size(); ++i) {
+      std::string what = "rule " + std::to_string(i) + " of " + Describe(rules) + " with stop words " +
+                         ::testing::PrintToString(stop_words);
+      if (!fired[i].empty() || !longer[i].empty()) EXPECT_TRUE(report.fired[i]) << what;
+      if (report.stop_words_only[i]) {
+        EXPECT_FALSE(report.fired[i]) << what;
+        EXPECT_TRUE(fired[i].empty() && longer[i].empty()) << what;
+        ++only_stop_words;
+      }
+    }
+  }
+  EXPECT_GT(only_stop_words, 20);
 }
 
 TEST(DeadPartsTest, NamesRulesPatternsAndStopWordsThatDoNothing) {

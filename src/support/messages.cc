@@ -66,6 +66,7 @@ constexpr Entry kCatalogue[] = {
     {MessageId::kRuleEndingImpossible, "{}: nie angewandt – die Endung hat ein Zeichen, das weder ein Wort noch eine Ersetzung bringt"},
     {MessageId::kRuleNoPattern, "{}: nie angewandt – kein Muster kann annehmen"},
     {MessageId::kRuleShadowed, "{}: nie angewandt – jedes Wort, das sie nähme, nimmt eine frühere Regel"},
+    {MessageId::kRuleOnlyStopWords, "{}: nie angewandt – jedes Wort, das sie nähme, ist ein Stoppwort"},
     {MessageId::kStopWordMatchesNoWord, "Stoppwort {}: gleicht keinem Wort"},
     {MessageId::kStopWordTwice, "Stoppwort {}: doppelt (wie {})"},
     // The workbench.

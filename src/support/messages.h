@@ -61,6 +61,7 @@ enum class MessageId {
   kRuleEndingImpossible,
   kRuleNoPattern,
   kRuleShadowed,
+  kRuleOnlyStopWords,
   kStopWordMatchesNoWord,
   kStopWordTwice,
   // The workbench.

@@ -390,6 +390,7 @@ TEST_F(WorkbenchTest, CheckAndTheProgramAgreeOnStopWordsAndLongCycles) {
   Outcome check = Rules({"check"});
   EXPECT_EQ(check.exit_code, 2) << check.out;
   EXPECT_EQ(Lines(check.out).at(1), "Endlose Suffixersetzung bei Wort abb");
+  EXPECT_EQ(Lines(check.out).back(), "Tote Teile: keine");  // abb takes rule 1.
   Write("in.txt", "ab abb");
   Outcome run = Run({"in.txt", "out.ndx"});
   EXPECT_EQ(MaskPosition(run.out),
