@@ -8,10 +8,7 @@
 #include "text/word_bytes.h"
 
 namespace wortreg {
-namespace {
 
-// The bytes a word can hold at some pass: those the reader gives, and
-// those replacements bring.
 std::array<bool, 256> PossibleBytes(const RuleSet& rules) {
   std::array<bool, 256> possible{};
   for (int n = 0; n < kReadWordBytes; ++n) possible[static_cast<unsigned char>(ReadWordByte(n))] = true;
@@ -20,6 +17,8 @@ std::array<bool, 256> PossibleBytes(const RuleSet& rules) {
   }
   return possible;
 }
+
+namespace {
 
 std::string RuleName(const RuleSet& rules, size_t i) {
   return Say(MessageId::kRuleName, {std::to_string(i), Quoted(rules.Rules[i].ending)});
@@ -61,6 +60,18 @@ std::string WordLike(std::string_view stop_word) {
   }
   return word;
 }
+
+}  // namespace
+
+bool RuleCanNeverApply(const Rule& rule, const std::array<bool, 256>& possible) {
+  if (EndingImpossible(rule.ending, possible)) return true;
+  for (const std::string& pattern : rule.patterns) {
+    if (PatternNeverAccepts(pattern, possible).empty()) return false;
+  }
+  return true;
+}
+
+namespace {
 
 bool IsReaderWord(std::string_view word) {
   if (word.empty() || word[0] == kApostrophe) return false;

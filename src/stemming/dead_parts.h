@@ -3,6 +3,7 @@
 #ifndef WORTREG_STEMMING_DEAD_PARTS_H_
 #define WORTREG_STEMMING_DEAD_PARTS_H_
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ namespace wortreg {
 // One line per finding, in code page 1252. Rules are found dead from the
 // search's record of the rules it applied, where that record is exact;
 // patterns and stop words from their bytes.
+// The bytes a word can hold at some pass: those the reader gives, and
+// those replacements bring.
+std::array<bool, 256> PossibleBytes(const RuleSet& rules);
+
+// Whether no word ever meets `rule`: its ending holds a byte no word holds,
+// or none of its patterns can accept.
+bool RuleCanNeverApply(const Rule& rule, const std::array<bool, 256>& possible);
+
 std::vector<std::string> FindDeadParts(const RuleSet& rules, const TerminationReport& search,
                                        const TextCollator& collator);
 

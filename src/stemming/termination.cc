@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "stemming/dead_parts.h"
 #include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
 #include "stemming/summarised_run.h"
@@ -241,12 +242,16 @@ class Search {
     report_.fired.assign(rules.Rules.size(), false);
     stop_fired_.assign(rules.Rules.size(), false);
     size_t growth = 0;
+    const std::array<bool, 256> possible = PossibleBytes(rules);
     for (const Rule& rule : rules.Rules) {
       report_.grows |= rule.replacement.size() > rule.ending.size();
       if (rule.replacement.size() > rule.ending.size()) {
         growth = std::max(growth, rule.replacement.size() - rule.ending.size());
       }
-      shortens_ &= rule.replacement.size() < rule.ending.size();
+      if (!RuleCanNeverApply(rule, possible)) {
+        ++live_rules_;
+        shortens_ &= rule.replacement.size() < rule.ending.size();
+      }
       size_t longest_pattern = 0;
       for (const std::string& p : rule.patterns) longest_pattern = std::max(longest_pattern, p.size());
       report_.farthest_look = std::max(report_.farthest_look, rule.ending.size() + longest_pattern);
@@ -315,7 +320,9 @@ class Search {
   const RuleSet& rules_;
   const bool record_reached_;
   // Every rule makes the word shorter: every stripping ends, searched or not.
+  // (Rules no word ever meets left out.)
   bool shortens_ = true;
+  size_t live_rules_ = 0;  // Rules some word may meet.
   TerminationReport report_;
   TopSummaries summaries_;
   // Rules applied on paths of stop words alone, and the summaries of those
@@ -882,7 +889,7 @@ TerminationReport Search::Run() {
       }
       // Where every rule shortens the word, every stripping ends; once
       // every rule has applied, nothing is left to find.
-      if (shortens_ && fired_count_ == rules_.Rules.size()) {
+      if (shortens_ && fired_count_ == live_rules_) {
         report_.rules_known = true;
         cut_ = true;
         break;

@@ -160,7 +160,7 @@ TEST(TerminationTest, SaysSoWhenTheBoundStopsItBeforeAVerdict) {
   EXPECT_EQ(shortening.verdict, Verdict::kEnds);
   EXPECT_FALSE(shortening.complete);
   TerminationReport bounded =
-      AnalyseTermination(Set({{"z", "", patterns}, {"q", "q", {"#"}}}), small);
+      AnalyseTermination(Set({{"z", "", patterns}, {"q", "k", {"x"}}}), small);
   EXPECT_EQ(bounded.verdict, Verdict::kUndecided);
   EXPECT_EQ(bounded.bound, TerminationReport::Bound::kMemory);
   EXPECT_EQ(bounded.bound, TerminationReport::Bound::kMemory);
@@ -188,11 +188,13 @@ std::string Describe(const std::vector<Rule>& rules) {
   return description;
 }
 
-// Random small rule sets: whenever a short word's stripping is endless,
-// the search finds an endless word, and every word it names is endless.
+// Random small rule sets, growing ones among them: each is decided;
+// whenever a short word's stripping is endless, the search finds an
+// endless word, and every word it names is endless; every rule a short
+// word takes is found applied.
 TEST(TerminationTest, AgreesWithBruteForceOnRandomRuleSets) {
   std::mt19937 random(20261213);
-  for (int round = 0; round < 1000; ++round) {
+  for (int round = 0; round < 3000; ++round) {
     std::vector<Rule> rules = RandomRules(random, 4, "ab#", "ab%*?#");
     RuleSet set = Set(rules);
     TerminationReport report = AnalyseTermination(set);
@@ -204,8 +206,12 @@ TEST(TerminationTest, AgreesWithBruteForceOnRandomRuleSets) {
     if (report.verdict == Verdict::kEndless) {
       EXPECT_TRUE(StrippingIsEndless(set, report.endless_word)) << description << " " << report.endless_word;
     }
-    if (!report.grows) {
-      EXPECT_NE(report.verdict, Verdict::kUndecided) << description;
+    EXPECT_NE(report.verdict, Verdict::kUndecided) << description;
+    EXPECT_TRUE(report.rules_known) << description;
+    bool endless;
+    std::vector<std::vector<std::string>> fired = BruteForceFired(set, "abce'", 4, &endless);
+    for (size_t i = 0; i < rules.size(); ++i) {
+      if (!fired[i].empty()) EXPECT_TRUE(report.fired[i]) << description << " rule " << i;
     }
   }
 }

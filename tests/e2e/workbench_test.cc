@@ -456,10 +456,10 @@ TEST_F(WorkbenchTest, CheckDecidesSetsThatGrowFarAndEnd) {
 #ifdef WORTREG_SANITIZED
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
-  // The same patterns beside a rule that keeps the word: millions of word
-  // forms, more than 150 MB of address space hold.
+  // The same patterns beside a rule that changes a byte: millions of
+  // word forms, more than 150 MB of address space hold.
   FreshDirectory();
-  SetRuleSet({shortening, {"q", "q", "#"}}, "");
+  SetRuleSet({shortening, {"q", "k", "x"}}, "");
   Invocation small;
   small.workbench = true;
   small.timeout_seconds = 300;
