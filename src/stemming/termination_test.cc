@@ -120,6 +120,15 @@ TEST(TerminationTest, FindsEachKindOfEndlessWord) {
        {{"ks", "ks", {"?"}}}, {"aks", "bks", "eks"}},
   };
   for (const Case& c : cases) ExpectVerdict(Set(c.rules, c.stop_words), Verdict::kEndless, c.what);
+
+  // The towers of Hanoi under B, which grows a y below itself each time
+  // they are done: a byte of growth per 2^13 passes, a repeating head far
+  // beyond any look-back over passes.
+  std::vector<Rule> towers = TowersOfHanoi(11);
+  towers.back().replacement = "yB" + towers.back().replacement.substr(1);
+  TerminationReport report = AnalyseTermination(Set(towers));
+  EXPECT_EQ(report.verdict, Verdict::kEndless);
+  EXPECT_TRUE(StrippingIsEndless(Set(towers), report.endless_word)) << report.endless_word;
 }
 
 TEST(TerminationTest, ProvesSetsThatOnlyLookDangerous) {

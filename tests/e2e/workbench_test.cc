@@ -408,6 +408,18 @@ TEST_F(WorkbenchTest, CheckAndTheProgramAgreeOnStopWordsAndLongCycles) {
   check = Rules({"check"});
   EXPECT_EQ(check.exit_code, 0) << check.out;
   EXPECT_TRUE(Lines(check.out).at(1).starts_with("Endlosigkeit: ausgeschlossen")) << check.out;
+
+  // The stop word "a\xDF" equals "ass" only: "bass" and the others
+  // still never end.
+  FreshDirectory();
+  SetRuleSet({{"s", "s", "sa"}}, "a\xDF\r\n");
+  check = Rules({"check"});
+  EXPECT_EQ(check.exit_code, 2) << check.out;
+  EXPECT_TRUE(Lines(check.out).at(1).starts_with("Endlose Suffixersetzung bei Wort ")) << check.out;
+  Write("in.txt", "ass bass");
+  run = Run({"in.txt", "out.ndx"});
+  EXPECT_EQ(MaskPosition(run.out),
+            AfterStartupReport("Exception", "Endlose Suffixersetzung bei Wort bass"));
 }
 
 // check decides sets whose words grow far and end: one that grows 70,000
