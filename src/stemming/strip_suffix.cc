@@ -1,5 +1,6 @@
 #include "stemming/strip_suffix.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -85,6 +86,53 @@ size_t RuleFor(const RuleSet& rules, std::string_view word) {
   }
   for (size_t i = 0; i < rules.Rules.size(); ++i) {
     if (Applies(rules.Rules[i], word)) return i;
+  }
+  return kNoRule;
+}
+
+namespace {
+
+// How far rule i looks at `word`, and whether it applies: each test from
+// the end up to its first failure, a test in front of the word counting as
+// one byte beyond it.
+bool AppliesWithLook(const Rule& rule, std::string_view word, size_t* look) {
+  const std::string& ending = rule.ending;
+  size_t k = 0;
+  while (k < ending.size() && k < word.size() && word[word.size() - 1 - k] == ending[ending.size() - 1 - k]) ++k;
+  if (k < ending.size()) {
+    *look = std::max(*look, k + 1);
+    return false;
+  }
+  std::string_view stem = word.substr(0, word.size() - ending.size());
+  for (const std::string& pattern : rule.patterns) {
+    if (pattern.empty()) continue;
+    size_t m = 1;
+    while (m <= pattern.size() && m <= stem.size() && PatternByteAccepts(pattern[m - 1], stem[stem.size() - m])) ++m;
+    if (m > pattern.size()) {
+      *look = std::max(*look, ending.size() + pattern.size());
+      return true;
+    }
+    *look = std::max(*look, ending.size() + m);
+  }
+  return false;
+}
+
+}  // namespace
+
+size_t RuleAndLook(const RuleSet& rules, std::string_view word, size_t* look) {
+  *look = 1;
+  if (rules.Index.rule_count == rules.Rules.size()) {
+    // A rule left out by the index differs from the word in its last byte.
+    std::span<const uint32_t> candidates =
+        word.empty() ? rules.Index.ForEmptyWord()
+                     : rules.Index.ForLastByte(static_cast<unsigned char>(word.back()));
+    for (uint32_t i : candidates) {
+      if (AppliesWithLook(rules.Rules[i], word, look)) return i;
+    }
+    return kNoRule;
+  }
+  for (size_t i = 0; i < rules.Rules.size(); ++i) {
+    if (AppliesWithLook(rules.Rules[i], word, look)) return i;
   }
   return kNoRule;
 }

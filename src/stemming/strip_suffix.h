@@ -54,6 +54,12 @@ size_t AcceptingPattern(const Rule& rule, std::string_view word);
 // The number of the rule StripSuffix would apply to `word`, or kNoRule.
 size_t RuleFor(const RuleSet& rules, std::string_view word);
 
+// The same, with in `look` how many bytes from the end of `word` decide
+// it: the pass gives the same answer on every word that ends in those
+// bytes. More than word.size() where the answer depends on where the word
+// starts (an ending or pattern that reaches in front of it).
+size_t RuleAndLook(const RuleSet& rules, std::string_view word, size_t* look);
+
 }  // namespace wortreg
 
 #endif  // WORTREG_STEMMING_STRIP_SUFFIX_H_

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "stemming/test_rule_sets.h"
+
 namespace wortreg {
 namespace {
 
@@ -109,6 +113,38 @@ TEST(StripSuffixTest, EdgeCasesOfOnePass) {
       {{{"s", "", {"%", "*", "a", "ba"}}}, "abs", true, "ab"},
   };
   for (const PassCase& c : cases) ExpectOnePass(c);
+}
+
+}  // namespace
+}  // namespace wortreg
+
+namespace wortreg {
+namespace {
+
+// What RuleAndLook says of a word holds for every word that ends in the
+// bytes it names: random sets, random words, random bytes put in front.
+TEST(StripSuffixTest, TheBytesALookNamesDecideThePass) {
+  std::mt19937 random(1412);
+  auto pick = [&](const std::string& from, int most) {
+    std::string s(random() % (most + 1), ' ');
+    for (char& c : s) c = from[random() % from.size()];
+    return s;
+  };
+  for (int set = 0; set < 2000; ++set) {
+    RuleSet rules;
+    rules.Rules = RandomRules(random, 4, "ab", "ab%*?");
+    if (set % 2 == 0) IndexRules(rules);
+    for (int w = 0; w < 10; ++w) {
+      std::string word = pick("abe", 5);
+      size_t look;
+      size_t rule = RuleAndLook(rules, word, &look);
+      ASSERT_EQ(rule, RuleFor(rules, word)) << word;
+      ASSERT_GE(look, 1u);
+      if (look > word.size()) continue;
+      std::string longer = pick("abe", 4) + word.substr(word.size() - look);
+      EXPECT_EQ(RuleFor(rules, longer), rule) << word << " as " << longer;
+    }
+  }
 }
 
 }  // namespace

@@ -20,14 +20,19 @@ bool TopSummaries::CycleWatch::Repeats(std::string_view state) {
 TopSummaries::TopSummaries(const RuleSet& rules, std::vector<bool>* fired)
     : rules_(rules), depth_(LookDepth(rules)), fired_(fired) {}
 
+// Each step looks at how far the next pass looks (RuleAndLook): a top
+// frame whose bytes do not decide it returns; a frame with twice that many
+// bytes summarises its top bytes that do; any other makes the pass.
 TopSummaries::Outcome TopSummaries::Drive(std::string& word) {
   while (!frames_.empty()) {
     Frame& frame = frames_.back();
     size_t size = word.size() - frame.base;
-    if (!frame.top.empty() && size < depth_) {
+    size_t look;
+    size_t rule = RuleAndLook(rules_, word, &look);
+    if (!frame.top.empty() && look > size) {
       Return(word);
-    } else if (size >= 2 * depth_) {
-      Outcome outcome = Summarise(word);
+    } else if (size >= 2 * look) {
+      Outcome outcome = Summarise(word, look);
       if (outcome != Outcome::kBelow) return outcome;
     } else {
       // A pass that looks only at the frame's bytes: the frame's own
@@ -36,23 +41,20 @@ TopSummaries::Outcome TopSummaries::Drive(std::string& word) {
         Failed();
         return Outcome::kEndless;
       }
-      if (!Pass(word)) {
+      if (rule == kNoRule) {
         Stopped(word);
         return Outcome::kStops;
       }
+      Apply(rule, word);
     }
   }
   return Outcome::kBelow;
 }
 
-bool TopSummaries::Pass(std::string& word) {
-  if (fired_ == nullptr) return StripSuffix(rules_, word);
-  size_t rule = RuleFor(rules_, word);
-  if (rule == kNoRule) return false;
-  (*fired_)[rule] = true;
+void TopSummaries::Apply(size_t rule, std::string& word) {
+  if (fired_ != nullptr) (*fired_)[rule] = true;
   word.resize(word.size() - rules_.Rules[rule].ending.size());
   word += rules_.Rules[rule].replacement;
-  return true;
 }
 
 // The top frame's bytes are too few for the next pass: what they became
@@ -89,13 +91,14 @@ void TopSummaries::Failed() {
   frames_.clear();
 }
 
-// The word's top `depth_` bytes: replaced by what they become where that
-// is known, else summarised in a frame of their own.
-TopSummaries::Outcome TopSummaries::Summarise(std::string& word) {
-  std::string top = word.substr(word.size() - depth_);
+// The word's top `size` bytes, which decide the next pass: replaced by
+// what they become where that is known, else summarised in a frame of
+// their own.
+TopSummaries::Outcome TopSummaries::Summarise(std::string& word, size_t size) {
+  std::string top = word.substr(word.size() - size);
   auto known = summaries_.find(top);
   if (known != summaries_.end()) {
-    word.resize(word.size() - depth_);
+    word.resize(word.size() - size);
     word += known->second.bytes;
     if (!known->second.stops) return Outcome::kBelow;
     Stopped(word);
@@ -108,7 +111,7 @@ TopSummaries::Outcome TopSummaries::Summarise(std::string& word) {
     return Outcome::kEndless;
   }
   Frame& frame = frames_.emplace_back();
-  frame.base = word.size() - depth_;
+  frame.base = word.size() - size;
   frame.top = std::move(top);
   return Outcome::kBelow;
 }

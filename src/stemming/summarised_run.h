@@ -2,13 +2,14 @@
 // proof that it has none, in time that does not grow with the number of
 // passes where they repeat themselves.
 //
-// Stripping only ever looks at the end of a word: a pass looks at no more
-// than its last `depth` bytes, where depth is the longest ending plus the
-// longest pattern. So the word is a stack. While the passes work on the top
-// `depth` bytes of a long word, the bytes below stay as they are until a
-// pass needs to look at them, and what the passes make of those top bytes
-// until then depends on them alone: their summary, computed once and used
-// wherever the same top comes again (as pushdown systems are analysed).
+// Stripping only ever looks at the end of a word: a pass is decided by its
+// last few bytes (RuleAndLook says how many), however far some rule could
+// look. So the word is a stack. While the passes work on the top bytes of
+// a long word, the bytes below stay as they are until a pass needs to look
+// at them, and what the passes make of those top bytes until then depends
+// on them alone: their summary, computed once and used wherever the same
+// top comes again (as pushdown systems are analysed). A top is the bytes
+// that decide the next pass, taken where the word holds twice as many.
 //
 // The stripping never ends exactly when
 //  - a stretch of passes that looks at no byte below some level comes back
@@ -32,8 +33,8 @@
 
 namespace wortreg {
 
-// How many bytes from its end a pass may look at: the longest ending plus
-// the longest pattern, at least 1.
+// How many bytes from its end a pass may look at, at most: the longest
+// ending plus the longest pattern, at least 1.
 size_t LookDepth(const RuleSet& rules);
 
 // Applies StripSuffix to `word` until no rule applies, and returns true; or
@@ -85,7 +86,7 @@ class TopSummaries {
 
   // A stretch of the run that works on the bytes from `base` to the end of
   // the word and looks at none below: the whole word (top empty), or a top
-  // of Depth() bytes being summarised.
+  // being summarised.
   struct Frame {
     size_t base = 0;
     std::string top;
@@ -98,8 +99,8 @@ class TopSummaries {
   // known to stop or to be endless.
   Outcome Drive(std::string& word);
   void Return(const std::string& word);
-  Outcome Summarise(std::string& word);
-  bool Pass(std::string& word);
+  Outcome Summarise(std::string& word, size_t size);
+  void Apply(size_t rule, std::string& word);
   void Stopped(const std::string& word);
   void Failed();
 

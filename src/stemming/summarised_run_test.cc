@@ -83,6 +83,12 @@ TEST(SummarisedRunTest, AnExponentiallyLongCycleIsFoundAtOnce) {
     RuleSet towers;
     towers.Rules = TowersOfHanoi(k);
     EXPECT_FALSE(RunBySummaries(towers, word)) << k;
+    // Beside a rule that could look 100 bytes far, and never does here:
+    // the tops are what the passes look at, not what some rule could.
+    towers.Rules.push_back({"qqq", "", {std::string(100, '?')}});
+    IndexRules(towers);
+    word = "xgo";
+    EXPECT_FALSE(RunBySummaries(towers, word)) << k;
   }
   // The same counting that ends: each letter becomes two of the one before
   // it, and "a" goes; some 2^25 passes.

@@ -339,6 +339,15 @@ TEST_F(WorkbenchTest, TheProgramAndTraceAgreeOnLongStrippings) {
   trace = Rules({"trace", "xgo"});
   EXPECT_EQ(trace.exit_code, 2);
   EXPECT_TRUE(trace.out.ends_with("Endlose Suffixersetzung bei Wort xgo\n"));
+
+  // The same beside a rule that could look 100 bytes far.
+  towers.push_back({"qqq", "", std::string(100, '?')});
+  FreshDirectory();
+  SetRuleSet(towers, "");
+  Write("in.txt", "xgo");
+  run = Run({"in.txt", "out.ndx"});
+  EXPECT_EQ(MaskPosition(run.out),
+            AfterStartupReport("Exception", "Endlose Suffixersetzung bei Wort xgo"));
 }
 
 TEST_F(WorkbenchTest, TraceShowsEveryPass) {
