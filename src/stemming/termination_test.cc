@@ -24,53 +24,49 @@ RuleSet Set(std::vector<Rule> rules, std::vector<std::string> stop_words = {}) {
 }
 
 // Every word the reader can give over `alphabet` (letters and ') of up to
-// `longest` bytes, a letter first; the first on which the stripping fails.
-std::string BruteForceEndless(const RuleSet& rules, const std::string& alphabet, size_t longest) {
-  std::vector<std::string> level = {""};
+// `longest` bytes, a letter first, shorter ones first.
+std::vector<std::string> ReaderWords(const std::string& alphabet, size_t longest) {
+  std::vector<std::string> words, level = {""};
   for (size_t length = 1; length <= longest; ++length) {
     std::vector<std::string> longer;
     for (const std::string& word : level) {
       for (char c : alphabet) {
-        if (word.empty() && c == '\'') continue;
-        std::string next = word + c;
-        if (!rules.IgnoreList.Contains(next) && StrippingIsEndless(rules, next)) return next;
-        longer.push_back(next);
+        if (!word.empty() || c != '\'') longer.push_back(word + c);
       }
     }
+    words.insert(words.end(), longer.begin(), longer.end());
     level = std::move(longer);
+  }
+  return words;
+}
+
+// The first of those words, no stop word, on which the stripping fails.
+std::string BruteForceEndless(const RuleSet& rules, const std::string& alphabet, size_t longest) {
+  for (const std::string& word : ReaderWords(alphabet, longest)) {
+    if (!rules.IgnoreList.Contains(word) && StrippingIsEndless(rules, word)) return word;
   }
   return "";
 }
 
-// Every word the reader can give over `alphabet` of up to `longest` bytes,
-// no stop word, stripped pass by pass: the rules applied, and for each of
-// them the words it applied to. `endless`: some word took too many passes.
+// Those words, no stop word, stripped pass by pass: for each rule, the
+// words it applied to. `endless`: some word took too many passes.
 std::vector<std::vector<std::string>> BruteForceFired(const RuleSet& rules, const std::string& alphabet,
                                                       size_t longest, bool* endless) {
   std::vector<std::vector<std::string>> fired(rules.Rules.size());
   *endless = false;
-  std::vector<std::string> level = {""};
-  for (size_t length = 1; length <= longest; ++length) {
-    std::vector<std::string> longer;
-    for (const std::string& word : level) {
-      for (char c : alphabet) {
-        if (word.empty() && c == '\'') continue;
-        longer.push_back(word + c);
-        if (rules.IgnoreList.Contains(longer.back())) continue;
-        std::string stem = longer.back();
-        int passes = 0;
-        for (size_t rule; (rule = RuleFor(rules, stem)) != kNoRule;) {
-          if (++passes > 100) {
-            *endless = true;
-            break;
-          }
-          if (fired[rule].empty() || fired[rule].back() != longer.back()) fired[rule].push_back(longer.back());
-          stem.resize(stem.size() - rules.Rules[rule].ending.size());
-          stem += rules.Rules[rule].replacement;
-        }
+  for (const std::string& word : ReaderWords(alphabet, longest)) {
+    if (rules.IgnoreList.Contains(word)) continue;
+    std::string stem = word;
+    int passes = 0;
+    for (size_t rule; (rule = RuleFor(rules, stem)) != kNoRule;) {
+      if (++passes > 100) {
+        *endless = true;
+        break;
       }
+      if (fired[rule].empty() || fired[rule].back() != word) fired[rule].push_back(word);
+      stem.resize(stem.size() - rules.Rules[rule].ending.size());
+      stem += rules.Rules[rule].replacement;
     }
-    level = std::move(longer);
   }
   return fired;
 }
