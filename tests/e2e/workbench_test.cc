@@ -515,6 +515,13 @@ TEST_F(WorkbenchTest, CheckNamesAnEndlessWordThatTheProgramFailsOn) {
             "Regel 1 (Endung \"ss\"): nie angewandt \x96 jedes Wort, das sie n\xE4hme, nimmt eine "
             "fr\xFChere Regel");
 
+  // Rule 1 takes "ab" alone, a stop word.
+  SetRuleSet({{"b", "c", "??"}, {"b", "x", "a"}}, "ab\r\n");
+  check = Rules({"check"});
+  EXPECT_EQ(check.exit_code, 1) << check.out;
+  EXPECT_EQ(Lines(check.out).back(),
+            "Regel 1 (Endung \"b\"): nie angewandt \x96 jedes Wort, das sie n\xE4hme, ist ein Stoppwort");
+
   // The word grows far beyond what a pass looks at, and ends: decided.
   SetRuleSet({{"a", std::string(100, 'b'), "?"}}, "");
   check = Rules({"check"});
