@@ -216,7 +216,7 @@ TEST(TerminationTest, AgreesWithBruteForceOnRandomRuleSets) {
     bool endless;
     std::vector<std::vector<std::string>> fired = BruteForceFired(set, "abce'", 4, &endless);
     for (size_t i = 0; i < rules.size(); ++i) {
-      if (!fired[i].empty()) EXPECT_TRUE(report.fired[i]) << description << " rule " << i;
+      EXPECT_TRUE(fired[i].empty() || report.fired[i]) << description << " rule " << i;
     }
   }
 }
@@ -330,7 +330,7 @@ TEST(TerminationTest, RulesAppliedOnlyToStopWordsAreNeverApplied) {
     for (size_t i = 0; i < rules.size(); ++i) {
       std::string what = "rule " + std::to_string(i) + " of " + Describe(rules) + " with stop words " +
                          ::testing::PrintToString(stop_words);
-      if (!fired[i].empty() || !longer[i].empty()) EXPECT_TRUE(report.fired[i]) << what;
+      EXPECT_TRUE((fired[i].empty() && longer[i].empty()) || report.fired[i]) << what;
       if (report.stop_words_only[i]) {
         EXPECT_FALSE(report.fired[i]) << what;
         EXPECT_TRUE(fired[i].empty() && longer[i].empty()) << what;
