@@ -116,8 +116,11 @@ stage_sanitized() {
 stage_threads() {
   wortreg_configure build-tsan -DWORTREG_TSAN=ON
   ninja -C build-tsan
-  # Without the two tests of gigabytes, which take minutes under it.
-  run_ctest build-tsan threads -E 'LimitsTest\.(FourGibibytes|AWordOfAHundredMegabytes)'
+  # Without the two tests of gigabytes, which take minutes under it, and
+  # without those of the endless search of check, which runs on one thread
+  # (the other stages run them).
+  run_ctest build-tsan threads \
+    -E 'LimitsTest\.(FourGibibytes|AWordOfAHundredMegabytes)|TerminationTest\.|WorkbenchTest\.Check'
 }
 
 stage_portable() {
