@@ -6,10 +6,10 @@
 #   - page faults and peak memory of a run on real English (the block size
 #     from which the large tables get mappings of their own);
 #   - a regular file read in stretches by two threads against the same file
-#     through a pipe, at 1, 4 and 52 MB (the size from which files are
-#     split);
-#   - the distinct words of real English at 4 and 52 MB (the guess of a
-#     stretch's distinct words).
+#     through a pipe, at 1, 4 and 52 MB (the size from which files are cut
+#     into stretches);
+#   - the distinct words of real English at 4 and 52 MB (per square root
+#     of the bytes).
 #
 #   bench/figures.sh [RUNS]
 #

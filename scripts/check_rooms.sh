@@ -7,6 +7,7 @@
 #   text       the input and its words
 #   stemming   the rule set and the stripping of suffixes
 #   index      the index and the sets of words met
+#   indexing   the index pass: the words of a text into the index
 #   app, workbench   the two programs, which include nothing of each other
 # Prints each include that breaks the order and fails; else one line.
 set -euo pipefail
@@ -14,7 +15,7 @@ cd "$(dirname "$0")/.."
 rank() {
   case $1 in
     support) echo 0 ;; platform) echo 1 ;; collation) echo 2 ;; text) echo 3 ;;
-    stemming) echo 4 ;; index) echo 5 ;; app | workbench) echo 6 ;;
+    stemming) echo 4 ;; index) echo 5 ;; indexing) echo 6 ;; app | workbench) echo 7 ;;
     *) echo "check_rooms.sh: src/$1 is a room of no place in the order" >&2; exit 1 ;;
   esac
 }

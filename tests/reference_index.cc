@@ -1,6 +1,7 @@
 #include "reference_index.h"
 
-#include "app/main_loops.h"
+#include "app/run.h"
+#include "indexing/pass_tuning.h"
 #include "stemming/stem_word.h"
 #include "support/failures.h"
 #include "stemming/string_list.h"
@@ -21,11 +22,6 @@ std::string Outcome(Way way) {
 }
 
 }  // namespace
-
-size_t& SplitStretches() {
-  static size_t stretches = 0;
-  return stretches;
-}
 
 const TextCollator& RootCollator() {
   static const TextCollator root("");
@@ -63,31 +59,17 @@ std::string ReferenceIndex(std::string_view text, const RuleSet& indexed_or_not,
   });
 }
 
-std::string ProgramIndex(std::string_view text, const RuleSet& rules, Loop loop, Reading reading) {
+std::string ProgramIndex(std::string_view text, const RuleSet& rules, const PassTuning* tuning,
+                         Reading reading) {
   return Outcome([&] {
     Run run("", reading.buffer_size);
     run.Rules = rules;
     IndexRules(run.Rules);  // As the program's loader does; the reference goes rule by rule.
     run.InputText.OpenBytes(text, reading.failing_read);
-    switch (loop) {
-      case Loop::kChosen: MainLoop(run); break;
-      case Loop::kSequential: SequentialMainLoop(run); break;
-      case Loop::kPipelined: PipelinedMainLoop(run); break;
-      case Loop::kSplit: {
-        // Cut anywhere, whatever the size, and read on in stretches of any
-        // size; chunks of a few words, or of all.
-        size_t stretches = 0;
-        size_t chunk_size = (reading.buffer_size / 4) % 2 == 0 ? 1 + reading.buffer_size % 3 : 1000;
-        if (!SplitMainLoop(run, text.size() * (reading.buffer_size % 4) / 4,
-                           {.chunk_size = chunk_size,
-                            .other_thread_first = reading.buffer_size % 2 == 0,
-                            .min_steal = 1,
-                            .stretches = &stretches})) {
-          SequentialMainLoop(run);
-        }
-        if (stretches > 2) SplitStretches() += stretches - 2;
-        break;
-      }
+    if (tuning == nullptr) {
+      MainLoop(run);
+    } else {
+      IndexPass({run.InputText, run.Rules, run.IndexList, run.Collator, run.Locale}, *tuning);
     }
     return std::string(run.IndexList.Text());
   });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "collation/text_collator.h"
+#include "indexing/pass_tuning.h"
 #include "stemming/rule_set.h"
 #include "text/buffered_input.h"
 
@@ -34,12 +35,10 @@ struct Reading {
 // stop-word search, StemWord and a sorted string list, word by word.
 std::string ReferenceIndex(std::string_view text, const RuleSet& rules, Reading reading = {});
 
-// The same by the program's main loop and index list; by default the loop
-// the program chooses, reading through its own buffer size.
-enum class Loop { kChosen, kSequential, kPipelined, kSplit };
-// How many stretches the split loop has read beyond the first two, in all.
-size_t& SplitStretches();
-std::string ProgramIndex(std::string_view text, const RuleSet& rules, Loop loop = Loop::kChosen,
+// The same by the program's index pass and index list; by default as the
+// program tunes the pass, reading through its own buffer size.
+std::string ProgramIndex(std::string_view text, const RuleSet& rules,
+                         const PassTuning* tuning = nullptr,
                          Reading reading = {BufferedInput::kDefaultBufferSize, 0});
 
 }  // namespace wortreg::testing

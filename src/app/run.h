@@ -29,7 +29,6 @@ struct Run {
   std::string Locale;                  // Of the collator; another thread makes its own.
   TextCollator Collator;               // LocaleCompareText.
   BufferedInput InputText;             // Open from start-up to the end of the main loop.
-  std::string CurrentWord;
   RuleSet Rules;
   TIndexList IndexList;
 };
@@ -40,8 +39,8 @@ struct Run {
 void InitRun(Run& run);
 
 // Drives every word of the input through the stop-word test and the suffix
-// rules into the index. Raises the failures of reading and stemming. On more
-// than one thread where that pays (platform::UseThreads).
+// rules into the index (IndexPass). Raises the failures of reading and
+// stemming.
 void MainLoop(Run& run);
 
 // Closes the input and writes the index to the file named by argument 2.

@@ -135,10 +135,9 @@ void* AllocateLarge(size_t bytes);
 // Gives back what AllocateLarge(bytes) gave.
 void FreeLarge(void* memory, size_t bytes);
 
-// Whether the main loop runs on more than one thread: where the process may
-// run on more than one processor. (Windows: never; one thread does it
-// there.)
-bool UseThreads();
+// How many processors the process may run on (its affinity), at least 1.
+// (Windows: 1; the index is made on one thread there.)
+size_t Processors();
 
 // Keeps the directory `dir` from being replaced by ReplaceDirectory while
 // its files are read, so that a reader sees the old files or the new ones,

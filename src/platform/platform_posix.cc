@@ -434,10 +434,12 @@ void FreeLarge(void* memory, size_t bytes) {
   if (memory != nullptr) munmap(memory, RoundUpToLargePage(bytes));
 }
 
-bool UseThreads() {
+size_t Processors() {
   cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed) > 1;
-  return std::thread::hardware_concurrency() > 1;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<size_t>(std::max(CPU_COUNT(&allowed), 1));
+  }
+  return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 uint64_t RandomSeed() {

@@ -539,7 +539,7 @@ void FreeLarge(void* memory, size_t) {
   if (memory != nullptr) VirtualFree(memory, 0, MEM_RELEASE);
 }
 
-bool UseThreads() { return false; }
+size_t Processors() { return 1; }
 
 uint64_t RandomSeed() {
   unsigned int high = 0, low = 0;

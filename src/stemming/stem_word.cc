@@ -1,6 +1,9 @@
 #include "stemming/stem_word.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "stemming/strip_suffix.h"
 #include "stemming/summarised_run.h"
@@ -53,6 +56,54 @@ bool StrippingIsEndless(const RuleSet& rules, std::string_view word) {
   } catch (const Exception&) {
     return true;
   }
+}
+
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Whether rule `next` may apply right after `taken` did: the word then ends
+// in taken's replacement, so next's ending and that replacement must agree
+// where both reach.
+bool MayFollow(const Rule& taken, const Rule& next) {
+  return EndsWith(taken.replacement, next.ending) || EndsWith(next.ending, taken.replacement);
+}
+
+}  // namespace
+
+bool EveryStrippingEnds(const RuleSet& rules) {
+  std::vector<const Rule*> keeping;  // The rules that keep a word's length.
+  for (const Rule& rule : rules.Rules) {
+    if (rule.replacement.size() > rule.ending.size()) return false;
+    if (rule.replacement.size() == rule.ending.size()) keeping.push_back(&rule);
+  }
+  // A depth-first search for a cycle among them.
+  enum Mark : uint8_t { kNew, kOnPath, kDone };
+  std::vector<Mark> marks(keeping.size(), kNew);
+  std::vector<std::pair<size_t, size_t>> path;  // A rule and the next one to try after it.
+  for (size_t root = 0; root < keeping.size(); ++root) {
+    if (marks[root] != kNew) continue;
+    marks[root] = kOnPath;
+    path.emplace_back(root, 0);
+    while (!path.empty()) {
+      auto& [rule, next] = path.back();
+      if (next == keeping.size()) {
+        marks[rule] = kDone;
+        path.pop_back();
+        continue;
+      }
+      size_t candidate = next++;
+      if (!MayFollow(*keeping[rule], *keeping[candidate])) continue;
+      if (marks[candidate] == kOnPath) return false;
+      if (marks[candidate] == kNew) {
+        marks[candidate] = kOnPath;
+        path.emplace_back(candidate, 0);
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace wortreg

@@ -34,6 +34,13 @@ void StemWord(const RuleSet& rules, std::string& word);
 // Whether StemWord fails on `word`: its stripping never ends.
 bool StrippingIsEndless(const RuleSet& rules, std::string_view word);
 
+// True only where no word's stripping can be endless, by a test of the
+// rules alone that takes microseconds: no rule lengthens a word, and no
+// chain of rules that keep its length can come back to a rule it took. (A
+// pass that shortens the word can happen only as often as the word has
+// bytes.) False says nothing; `wortreg-rules check` decides.
+bool EveryStrippingEnds(const RuleSet& rules);
+
 }  // namespace wortreg
 
 #endif  // WORTREG_STEMMING_STEM_WORD_H_

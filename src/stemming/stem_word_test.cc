@@ -112,5 +112,35 @@ TEST(StemWordTest, GrowthAloneIsNoFailure) {
   EXPECT_EQ(word, "ab");
 }
 
+// The quick test of a rule set says "ends" only where no word can be
+// endless; each "ends: no" case below has a word whose stripping is.
+TEST(StemWordTest, EveryStrippingEndsOnlyWhereNoWordIsEndless) {
+  struct Case {
+    const char* what;
+    std::vector<Rule> rules;
+    bool ends;
+    const char* endless_word;
+  } cases[] = {
+      {"no rules", {}, true, nullptr},
+      {"rules that shorten", {{"ies", "y", {"?"}}, {"s", "", {"?"}}}, true, nullptr},
+      {"English's own that keep the length", {{"ably", "able", {"?"}}, {"men", "man", {"?"}},
+                                               {"est", "#", {"?"}}, {"#", "e", {"v"}}}, true, nullptr},
+      {"a rule that lengthens", {{"x", "xx", {"?"}}}, false, "ax"},
+      {"a rule that keeps its ending", {{"s", "s", {"?"}}}, false, "as"},
+      {"two that swap back", {{"ab", "ba", {"?"}}, {"ba", "ab", {"?"}}}, false, "xab"},
+      {"a cycle of three through endings of two lengths",
+       {{"xa", "yb", {"?"}}, {"b", "c", {"?"}}, {"yc", "xa", {"?"}}}, false, "zxa"},
+      {"an empty ending that stays empty", {{"", "", {"?"}}}, false, "a"},
+  };
+  for (const Case& c : cases) {
+    RuleSet rules;
+    rules.Rules = c.rules;
+    EXPECT_EQ(EveryStrippingEnds(rules), c.ends) << c.what;
+    if (c.endless_word != nullptr) {
+      EXPECT_TRUE(StrippingIsEndless(rules, c.endless_word)) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wortreg

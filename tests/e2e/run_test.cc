@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "e2e/e2e_fixture.h"
@@ -192,6 +194,57 @@ TEST_F(RunTest, AStreamAtAPlaceIsReadFromThereToItsEnd) {
     EXPECT_EQ(outcome.exit_code, 0) << c.skip;
     EXPECT_EQ(outcome.out.size(), 0u) << c.skip << ": bytes left behind the place the program stopped at";
     EXPECT_TRUE(Read("at.ndx") == Read(c.index)) << c.skip << ": not the words from the place on";
+  }
+}
+
+// One processor and two, a file and a pipe: the same index bytes, the same
+// report and exit code, for a text that indexes and for one whose endless
+// word stands after megabytes of words (the first failure in text order).
+TEST_F(RunTest, OneProcessorAndTwoGiveTheSameOutcome) {
+  SKIP_ON_WINDOWS();
+  if (std::system("taskset -c 0,1 true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no two processors to set";
+  SetRules({{"end.txt", "x\r\nz\r\n"}, {"replace.txt", "s\r\nS\r\n"}, {"prereq0.txt", "?\r\n"},
+            {"prereq1.txt", "?\r\n"}, {"ignore.txt", "the\r\nnax\r\n"}});
+  std::string text;
+  for (int i = 0; text.size() < (3u << 20); ++i) {
+    text += "the " + std::to_string(i % 977) + "cat's naz w" + std::to_string(i) + "x, ";
+  }
+  Write("good.txt", text);
+  // An endless rule set reads ahead of nothing: the same failure on a pipe.
+  Write("endless.txt", text + " xendless " + text);
+  struct Case {
+    const char* what;
+    const char* input;
+    const char* command;
+  } cases[] = {
+      {"file", "good.txt", "\"$0\" good.txt out.ndx"},
+      {"pipe", "good.txt", "cat good.txt | \"$0\" /dev/stdin out.ndx"},
+      {"file, endless", "endless.txt", "\"$0\" endless.txt out.ndx"},
+      {"pipe, endless", "endless.txt", "cat endless.txt | \"$0\" /dev/stdin out.ndx"},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.what).ends_with("endless")) {
+      SetRules({{"end.txt", "x\r\nz\r\nendless\r\n"}, {"replace.txt", "s\r\nS\r\nendless\r\n"},
+                {"prereq2.txt", "?\r\n"}});
+    }
+    Outcome outcomes[2];
+    std::string indexes[2];
+    const char* cpus[2] = {"0", "0,1"};
+    for (int n = 0; n < 2; ++n) {
+      std::remove(Path("out.ndx").c_str());
+      outcomes[n] = Run({"-c", std::string("taskset -c ") + cpus[n] + " " + c.command, ProgramPath()},
+                        {.timeout_seconds = 60, .binary = "/bin/sh"});
+      indexes[n] = Exists(Path("out.ndx")) ? Read("out.ndx") : "(none)";
+    }
+    EXPECT_EQ(outcomes[0].exit_code, outcomes[1].exit_code) << c.what;
+    EXPECT_EQ(outcomes[0].out, outcomes[1].out) << c.what;
+    EXPECT_TRUE(indexes[0] == indexes[1]) << c.what << ": the indexes differ";
+    if (std::string(c.what).ends_with("endless")) {
+      EXPECT_NE(outcomes[0].out.find("Endlose Suffixersetzung bei Wort xendless"), std::string::npos)
+          << c.what << ": " << outcomes[0].out;
+    } else {
+      EXPECT_EQ(outcomes[0].exit_code, 0) << c.what << ": " << outcomes[0].out;
+    }
   }
 }
 

@@ -1,0 +1,554 @@
+#include "indexing/index_pass.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "index/seen_words.h"
+#include "indexing/pass_tuning.h"
+#include "indexing/roads.h"
+#include "platform/platform.h"
+#include "stemming/stem_word.h"
+#include "support/failures.h"
+#include "text/word_bytes.h"
+#include "text/word_scanner.h"
+
+namespace wortreg {
+namespace {
+
+// Whether `failure` is memory running out, in any of the forms it takes.
+bool IsOutOfMemory(std::exception_ptr failure) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (const std::length_error&) {
+    return true;
+  } catch (const EOutOfMemory&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// How many words are looked up at a time when a part's words are put in
+// order through the run's set.
+constexpr size_t kMergeBatch = 4096;
+
+// The words a thread met first in a part, in order, end to end.
+struct FirstMet {
+  // On the heap, whose freed memory the next part reuses, rather than in
+  // fresh pages.
+  std::string bytes;
+  std::vector<uint32_t> lengths;
+
+  void Keep(std::string_view word) {
+    lengths.push_back(static_cast<uint32_t>(word.size()));
+    bytes.append(word);
+  }
+  void Clear() {
+    std::string().swap(bytes);
+    std::vector<uint32_t>().swap(lengths);
+  }
+  // Calls each(batch) for the words in order, each word with the readable
+  // bytes the word sets want behind it.
+  template <class Each>
+  void ForEachBatch(Each each) {
+    bytes.append(kWordReadable, '\0');
+    std::vector<std::string_view> batch;
+    size_t offset = 0;
+    for (size_t i = 0; i < lengths.size(); i += kMergeBatch) {
+      batch.clear();
+      for (size_t j = i; j < std::min(lengths.size(), i + kMergeBatch); ++j) {
+        batch.emplace_back(bytes.data() + offset, lengths[j]);
+        offset += lengths[j];
+      }
+      each(WordBatch(batch));
+    }
+  }
+};
+
+// A part of the text: a stretch of a regular file, or a block of a stream
+// (or, with the whole plan, all of the text).
+struct Part {
+  size_t number = 0;  // In text order, from 0.
+  uint64_t start = 0, end = UINT64_MAX;  // A stretch's bytes.
+  std::string block;                     // A block's bytes.
+  std::exception_ptr read_failure;       // The read that ended a block.
+  bool last = false;  // The text ends with it.
+  // Written by the thread that finds it, read by others once `found`.
+  FirstMet words;
+  std::exception_ptr failure;  // Met while it was found.
+  bool end_marked = false;
+  bool found = false;  // Under the pass's mutex.
+
+  bool Closes() const { return end_marked || failure || read_failure; }
+};
+
+// A worker's own: its set of words met, its collator, and the chunks it
+// has prepared.
+struct Worker {
+  std::optional<SeenWords> seen;
+  std::optional<TextCollator> collator;
+  uint64_t drained = 0;  // The last chunks offered it has taken from.
+};
+
+class Pass {
+ public:
+  Pass(PassInput& in, const PassTuning& tuning)
+      : in_(in),
+        tuning_(tuning),
+        target_{in.rules, in.index, {}},
+        seen_(platform::RandomSeed()),
+        bound_(1 + tuning.workers + tuning.ahead) {}
+  ~Pass() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  void Run();
+
+ private:
+  enum class Step { kInline, kCommit, kHelp };
+
+  void StartWorkers();
+  void Work();
+  Part* TakeFree();
+  void MakeStretch(Part& part);
+  void ReadAhead();
+  bool ReadBlock(Part& part);
+  bool Scan(Part& part, const std::function<void(WordBatch)>& on_words);
+  void FindInline(Part& part);
+  void FindAhead(Part& part, SeenWords& set, Worker* worker);
+  void PrepareOffered(Worker& worker);
+  void CommitFound(Part& part);
+  void CommitWords(std::vector<std::string_view> fresh);
+  void Committed();
+
+  PassInput& in_;
+  const PassTuning tuning_;
+  IndexTarget target_;
+  SeenWords seen_;  // The words of the parts committed.
+  std::optional<SeenWords> helping_;  // The caller's own, for parts it finds ahead.
+  const size_t bound_;  // Parts from the committing one on that may be made.
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<Part>> parts_;  // From the committing one on.
+  size_t first_ = 0;                  // The number of parts_.front().
+  size_t next_free_ = 0;              // The first part nobody took.
+  bool no_more_parts_ = false;        // The last part is made, or a read failed.
+  size_t closes_at_ = SIZE_MAX;       // The first part found to close the text.
+  uint64_t next_start_ = 0;           // Of the next stretch.
+  bool stopping_ = false;
+  std::shared_ptr<Chunks> chunks_;    // Of the committing part, to prepare.
+  // How many times chunks_ was set; read without the mutex by a worker
+  // that is finding a part, to prepare first.
+  std::atomic<uint64_t> chunks_made_{0};
+  std::vector<std::thread> workers_;
+};
+
+void Pass::Run() {
+  Part* mine = nullptr;
+  if (tuning_.plan != PassTuning::Plan::kBlocks) {
+    // The first part is the caller's: taken before any worker starts.
+    std::lock_guard<std::mutex> lock(mutex_);
+    mine = TakeFree();
+  }
+  StartWorkers();
+  for (;;) {
+    if (tuning_.plan == PassTuning::Plan::kBlocks) ReadAhead();
+    Part* part = mine;
+    Step step = Step::kInline;
+    mine = nullptr;
+    if (part == nullptr) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      for (;;) {
+        if (first_ == next_free_) {  // Nobody took the committing part.
+          part = TakeFree();
+          step = Step::kInline;
+          break;
+        }
+        if (parts_.front()->found) {
+          part = parts_.front().get();
+          step = Step::kCommit;
+          break;
+        }
+        if ((part = TakeFree()) != nullptr) {
+          step = Step::kHelp;
+          break;
+        }
+        changed_.wait(lock);
+      }
+    }
+    if (step == Step::kHelp) {
+      if (!helping_) helping_.emplace(platform::RandomSeed());
+      FindAhead(*part, *helping_, nullptr);
+      continue;
+    }
+    if (step == Step::kInline) {
+      FindInline(*part);
+    } else {
+      CommitFound(*part);
+    }
+    if (part->last || part->Closes()) return;
+    Committed();
+  }
+}
+
+void Pass::StartWorkers() {
+  for (size_t i = 0; i < tuning_.workers; ++i) {
+    try {
+      workers_.emplace_back([this] { Work(); });
+    } catch (...) {  // No more threads to be had: those started share the work.
+      return;
+    }
+  }
+}
+
+// A worker prepares chunks where there are any, else finds the next part
+// nobody took, else waits. One that cannot make its set or collator leaves
+// its share to the others.
+void Pass::Work() {
+  Worker worker;
+  try {
+    worker.seen.emplace(platform::RandomSeed());
+    worker.collator.emplace(in_.locale);
+  } catch (...) {
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stopping_) {
+    if (chunks_made_.load() != worker.drained) {
+      lock.unlock();
+      PrepareOffered(worker);
+      lock.lock();
+      continue;
+    }
+    Part* part = nullptr;
+    try {
+      part = TakeFree();
+    } catch (...) {
+      return;  // Memory ran out for a new part: others take it.
+    }
+    if (part != nullptr) {
+      lock.unlock();
+      FindAhead(*part, *worker.seen, &worker);
+      lock.lock();
+      continue;
+    }
+    changed_.wait(lock);
+  }
+}
+
+// Prepares the chunks offered that nobody has taken yet.
+void Pass::PrepareOffered(Worker& worker) {
+  std::shared_ptr<Chunks> chunks;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chunks = chunks_;
+    worker.drained = chunks_made_.load();
+  }
+  if (chunks == nullptr) return;
+  while (std::optional<size_t> c = chunks->TakeNext()) {
+    PreparedRoads roads;
+    PrepareRoads(in_.rules, *worker.collator, chunks->Words(*c), roads);
+    chunks->Prepared(*c, std::move(roads));
+  }
+}
+
+// REQUIRES: mutex_ held. The next part nobody took, made where it is not
+// yet; nullptr where it lies beyond the bound or behind the close of the
+// text, or there is none. Changes nothing where making it throws.
+Part* Pass::TakeFree() {
+  if (next_free_ >= first_ + bound_ || next_free_ > closes_at_) return nullptr;
+  if (next_free_ == first_ + parts_.size()) {
+    if (no_more_parts_ || tuning_.plan == PassTuning::Plan::kBlocks) return nullptr;
+    parts_.push_back(std::make_unique<Part>());
+    Part& part = *parts_.back();
+    part.number = next_free_;
+    if (tuning_.plan == PassTuning::Plan::kWhole) {
+      part.last = no_more_parts_ = true;
+    } else {
+      MakeStretch(part);
+    }
+    if (tuning_.parts != nullptr) ++*tuning_.parts;
+  }
+  return parts_[next_free_++ - first_].get();
+}
+
+// REQUIRES: mutex_ held. Cuts the next stretch at the first byte no word
+// holds from stretch_size bytes on; the last goes to the end of the text.
+void Pass::MakeStretch(Part& part) {
+  part.start = next_start_;
+  uint64_t size = in_.text.RegularSize();
+  uint64_t cut = 0;
+  bool found = false;
+  if (size > part.start && size - part.start > tuning_.stretch_size + tuning_.stretch_size / 2) {
+    try {
+      found = in_.text.FindSeparator(part.start + tuning_.stretch_size, &cut);
+    } catch (...) {  // No memory to look: the stretch goes to the end.
+    }
+  }
+  if (found) {
+    part.end = next_start_ = cut;
+  } else {
+    part.last = no_more_parts_ = true;
+  }
+}
+
+// Reads blocks of the stream up to the bound.
+void Pass::ReadAhead() {
+  for (;;) {
+    std::unique_ptr<Part> part;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (no_more_parts_ || parts_.size() >= bound_) return;
+      try {
+        part = std::make_unique<Part>();
+      } catch (const std::bad_alloc&) {
+        if (parts_.empty()) throw;  // Nothing before it to commit first.
+        return;
+      }
+      part->number = first_ + parts_.size();
+    }
+    bool end_marked = ReadBlock(*part);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (part->last || part->read_failure || end_marked) no_more_parts_ = true;
+    parts_.push_back(std::move(part));
+    if (tuning_.parts != nullptr) ++*tuning_.parts;
+    changed_.notify_all();
+  }
+}
+
+// Reads the next block: whole reads of the text until block_size bytes,
+// then on to the first byte no word holds, which stays unread for the
+// next block; or to the end mark (true), the end of the text or a failing
+// read.
+bool Pass::ReadBlock(Part& part) {
+  BufferedInput& text = in_.text;
+  std::string& bytes = part.block;
+  try {
+    bytes.reserve(tuning_.block_size + text.Capacity());
+    for (;;) {
+      std::string_view pending = text.Pending();
+      if (pending.empty()) {
+        part.last = true;
+        return false;
+      }
+      const void* mark = std::memchr(pending.data(), kEndMark, pending.size());
+      if (mark != nullptr) {  // Nothing behind it is read.
+        bytes.append(pending.data(), static_cast<const char*>(mark) + 1);
+        text.MarkEnd();
+        return true;
+      }
+      if (bytes.size() >= tuning_.block_size) {
+        auto cut = std::find_if(pending.begin(), pending.end(), [](char c) { return !IsWordByte(c); });
+        if (cut != pending.end()) {
+          size_t length = static_cast<size_t>(cut - pending.begin());
+          bytes.append(pending.substr(0, length));
+          text.Consume(length);
+          return false;
+        }
+      }
+      bytes.append(pending);
+      text.Consume(pending.size());
+    }
+  } catch (...) {
+    // A read failed, or memory ran out for the bytes: as on one thread, a
+    // word it cut off is lost, and the text ends there.
+    size_t keep = bytes.size();
+    while (keep > 0 && IsWordByte(bytes[keep - 1])) --keep;
+    bytes.resize(keep);
+    part.read_failure = std::current_exception();
+  }
+  return false;
+}
+
+// Calls on_words with the words of the part; returns whether the end mark
+// ended them.
+bool Pass::Scan(Part& part, const std::function<void(WordBatch)>& on_words) {
+  if (tuning_.plan == PassTuning::Plan::kWhole) {
+    ScanWords(in_.text, on_words);
+    return in_.text.EndMarked();
+  }
+  BufferedInput input(in_.text.Capacity());
+  StretchEnd end(part.start, part.end);
+  if (tuning_.plan == PassTuning::Plan::kStretches) {
+    input.OpenTail(in_.text, part.start);
+    input.EndAt(&end);
+  } else {
+    input.OpenBytes(part.block);
+  }
+  ScanWords(input, on_words);
+  return input.EndMarked();
+}
+
+// Finds the committing part against the run's set, committing the new
+// words as they are met, as one thread does. With workers, the new words
+// are gathered and committed some thousands at a time, so that the workers
+// prepare them; a read that fails comes after those before it. Raises the
+// first failure.
+void Pass::FindInline(Part& part) {
+  if (workers_.empty()) {
+    part.end_marked = Scan(part, [&](WordBatch words) {
+      seen_.InsertBatch(words, [&](std::string_view word) { CommitNewWord(target_, word); });
+    });
+  } else {
+    FirstMet fresh;
+    auto commit = [&] {
+      std::vector<std::string_view> words;
+      fresh.ForEachBatch([&](WordBatch batch) { words.insert(words.end(), batch.begin(), batch.end()); });
+      CommitWords(std::move(words));
+      fresh.Clear();
+    };
+    bool committing = false;  // A failure then is the commit's, not the read's.
+    try {
+      part.end_marked = Scan(part, [&](WordBatch words) {
+        seen_.InsertBatch(words, [&](std::string_view word) { fresh.Keep(word); });
+        if (fresh.lengths.size() >= 4 * tuning_.chunk_size) {
+          committing = true;
+          commit();
+          committing = false;
+        }
+      });
+    } catch (...) {
+      if (committing) throw;
+      commit();
+      throw;
+    }
+    commit();
+  }
+  if (part.read_failure) std::rethrow_exception(part.read_failure);
+}
+
+// Finds a part ahead of the commit, against `set`, which holds the words
+// this thread met in the parts it found before (all of them before this
+// one). A worker prepares the chunks offered meanwhile. Never throws: a
+// failure is the part's.
+void Pass::FindAhead(Part& part, SeenWords& set, Worker* worker) {
+  try {
+    part.end_marked = Scan(part, [&](WordBatch words) {
+      set.InsertBatch(words, [&](std::string_view word) { part.words.Keep(word); });
+      // The commit waits for chunks more than for parts.
+      if (worker != nullptr && chunks_made_.load(std::memory_order_relaxed) != worker->drained) {
+        PrepareOffered(*worker);
+      }
+    });
+  } catch (...) {
+    part.failure = std::current_exception();
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  part.found = true;
+  if (part.Closes()) closes_at_ = std::min(closes_at_, part.number);
+  changed_.notify_all();
+}
+
+// Commits a part found ahead: its words not met in the parts before, then
+// its failure.
+void Pass::CommitFound(Part& part) {
+  if (IsOutOfMemory(part.failure)) {
+    // Maybe the other threads' memory: found again here, with that of the
+    // parts behind it given back where it is found.
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (closes_at_ == part.number) closes_at_ = SIZE_MAX;
+    }
+    part.words.Clear();
+    part.failure = nullptr;
+    FindInline(part);
+    return;
+  }
+  std::vector<std::string_view> fresh;
+  part.words.ForEachBatch([&](WordBatch batch) {
+    seen_.InsertBatch(batch, [&](std::string_view word) { fresh.push_back(word); });
+  });
+  CommitWords(std::move(fresh));
+  if (part.failure) std::rethrow_exception(part.failure);
+  if (part.read_failure) std::rethrow_exception(part.read_failure);
+}
+
+// Commits words new to the run, in order; the workers prepare their roads
+// where there are enough to share.
+void Pass::CommitWords(std::vector<std::string_view> fresh) {
+  if (workers_.empty() || fresh.size() < 2 * tuning_.chunk_size) {
+    for (std::string_view word : fresh) CommitNewWord(target_, word);
+    return;
+  }
+  auto chunks = std::make_shared<Chunks>(std::move(fresh), tuning_.chunk_size);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chunks_ = chunks;
+    ++chunks_made_;
+  }
+  changed_.notify_all();
+  try {
+    CommitChunks(target_, in_.collator, *chunks);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chunks_.reset();
+    throw;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  chunks_.reset();
+}
+
+// The committing part is done with: the next one commits.
+void Pass::Committed() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    parts_.pop_front();
+    ++first_;
+  }
+  changed_.notify_all();
+}
+
+}  // namespace
+
+PassTuning TuningFor(const PassInput& in, size_t processors) {
+  PassTuning tuning;
+  const BufferedInput& text = in.text;
+  size_t workers = std::min<size_t>(processors, 256) - 1;
+  if (workers == 0) return tuning;
+  if (text.ReadsMayWait() || text.PositionIsShared()) {
+    // Read ahead only where no word can end the reads early.
+    if (!EveryStrippingEnds(in.rules)) return tuning;
+    tuning.plan = PassTuning::Plan::kBlocks;
+    tuning.block_size = size_t{1} << 20;
+  } else {
+    uint64_t size = text.RegularSize();
+    if (size < kStretchesFrom) return tuning;
+    tuning.plan = PassTuning::Plan::kStretches;
+    tuning.stretch_size = std::max<uint64_t>(kStretchesFrom, size / (8 * processors));
+  }
+  tuning.workers = workers;
+  return tuning;
+}
+
+void IndexPass(PassInput in, const PassTuning& tuning) {
+  if (tuning.workers > 0) in.index.SortOnTwoThreads();
+  Pass(in, tuning).Run();
+}
+
+void IndexPass(PassInput in) { IndexPass(in, TuningFor(in, platform::Processors())); }
+
+}  // namespace wortreg

@@ -1,0 +1,39 @@
+// The knobs of the index pass, for the pass and the tests that hold it
+// against the plain algorithm; the program takes TuningFor's.
+#ifndef WORTREG_INDEXING_PASS_TUNING_H_
+#define WORTREG_INDEXING_PASS_TUNING_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "indexing/index_pass.h"
+
+namespace wortreg {
+
+struct PassTuning {
+  enum class Plan {
+    kWhole,      // One part: the text, on the caller's thread (no workers).
+    kStretches,  // Stretches of a regular file, each read at its own offsets.
+    kBlocks,     // Blocks of a stream, read by the caller's thread.
+  };
+  Plan plan = Plan::kWhole;
+  size_t workers = 0;          // Threads beside the caller's.
+  uint64_t stretch_size = 0;   // Bytes, up to the next byte no word holds.
+  size_t block_size = 0;       // Bytes of whole reads, up to the next byte no word holds.
+  size_t ahead = 2;            // Parts taken beyond the committing one and one a worker.
+  size_t chunk_size = 1024;    // New words a chunk.
+  size_t* parts = nullptr;     // Where given, counts the parts found.
+};
+
+// Regular files from this size on are cut into stretches; below, threads
+// do not pay.
+constexpr uint64_t kStretchesFrom = uint64_t{1} << 20;
+
+// The tuning for `in` on `processors` processors.
+PassTuning TuningFor(const PassInput& in, size_t processors);
+
+void IndexPass(PassInput in, const PassTuning& tuning);
+
+}  // namespace wortreg
+
+#endif  // WORTREG_INDEXING_PASS_TUNING_H_
