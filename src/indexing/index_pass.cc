@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -83,12 +85,23 @@ struct FirstMet {
   }
 };
 
+// About how many distinct words a regular file holds, for which the sets
+// are made at once rather than grown: 8 per square root of its bytes (real
+// English has 6 to 21, bench/README.md), no more than a million; for a
+// stream, which has no size, none.
+size_t ExpectedWords(const BufferedInput& text, const PassTuning& tuning) {
+  if (tuning.plan != PassTuning::Plan::kStretches) return 0;
+  double bytes = static_cast<double>(text.RegularSize());
+  return static_cast<size_t>(std::min(8 * std::sqrt(bytes), 1e6));
+}
+
 // A part of the text: a stretch of a regular file, or a block of a stream
 // (or, with the whole plan, all of the text).
 struct Part {
   size_t number = 0;  // In text order, from 0.
   uint64_t start = 0, end = UINT64_MAX;  // A stretch's bytes.
-  std::string block;                     // A block's bytes.
+  std::string block;       // A block's bytes, and BufferedInput::kPadding behind them.
+  size_t block_length = 0;
   std::exception_ptr read_failure;       // The read that ended a block.
   bool last = false;  // The text ends with it.
   // Written by the thread that finds it, read by others once `found`.
@@ -114,8 +127,11 @@ class Pass {
       : in_(in),
         tuning_(tuning),
         target_{in.rules, in.index, {}},
-        seen_(platform::RandomSeed()),
-        bound_(1 + tuning.workers + tuning.ahead) {}
+        expected_words_(ExpectedWords(in.text, tuning)),
+        seen_(platform::RandomSeed(), expected_words_),
+        bound_(1 + tuning.workers + tuning.ahead) {
+    spare_blocks_.reserve(bound_);
+  }
   ~Pass() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -147,6 +163,7 @@ class Pass {
   PassInput& in_;
   const PassTuning tuning_;
   IndexTarget target_;
+  const size_t expected_words_;  // Distinct words the sets are made for.
   SeenWords seen_;  // The words of the parts committed.
   std::optional<SeenWords> helping_;  // The caller's own, for parts it finds ahead.
   const size_t bound_;  // Parts from the committing one on that may be made.
@@ -160,6 +177,7 @@ class Pass {
   size_t closes_at_ = SIZE_MAX;       // The first part found to close the text.
   uint64_t next_start_ = 0;           // Of the next stretch.
   bool stopping_ = false;
+  std::vector<std::string> spare_blocks_;  // Of blocks committed, to read the next into.
   std::shared_ptr<Chunks> chunks_;    // Of the committing part, to prepare.
   // How many times chunks_ was set; read without the mutex by a worker
   // that is finding a part, to prepare first.
@@ -201,7 +219,7 @@ void Pass::Run() {
       }
     }
     if (step == Step::kHelp) {
-      if (!helping_) helping_.emplace(platform::RandomSeed());
+      if (!helping_) helping_.emplace(platform::RandomSeed(), expected_words_);
       FindAhead(*part, *helping_, nullptr);
       continue;
     }
@@ -231,7 +249,7 @@ void Pass::StartWorkers() {
 void Pass::Work() {
   Worker worker;
   try {
-    worker.seen.emplace(platform::RandomSeed());
+    worker.seen.emplace(platform::RandomSeed(), expected_words_);
     worker.collator.emplace(in_.locale);
   } catch (...) {
     return;
@@ -330,8 +348,19 @@ void Pass::ReadAhead() {
         return;
       }
       part->number = first_ + parts_.size();
+      if (!spare_blocks_.empty()) {  // Its pages are there already.
+        part->block.swap(spare_blocks_.back());
+        spare_blocks_.pop_back();
+      }
     }
     bool end_marked = ReadBlock(*part);
+    part->block_length = part->block.size();
+    try {
+      part->block.append(BufferedInput::kPadding, '\0');
+    } catch (...) {  // The padding comes from what was reserved, but for a huge word.
+      part->block_length = 0;
+      if (!part->read_failure) part->read_failure = std::current_exception();
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (part->last || part->read_failure || end_marked) no_more_parts_ = true;
     parts_.push_back(std::move(part));
@@ -348,7 +377,7 @@ bool Pass::ReadBlock(Part& part) {
   BufferedInput& text = in_.text;
   std::string& bytes = part.block;
   try {
-    bytes.reserve(tuning_.block_size + text.Capacity());
+    bytes.reserve(tuning_.block_size + text.Capacity() + BufferedInput::kPadding);
     for (;;) {
       std::string_view pending = text.Pending();
       if (pending.empty()) {
@@ -391,13 +420,14 @@ bool Pass::Scan(Part& part, const std::function<void(WordBatch)>& on_words) {
     ScanWords(in_.text, on_words);
     return in_.text.EndMarked();
   }
+  bool stretch = tuning_.plan == PassTuning::Plan::kStretches;
   BufferedInput input(in_.text.Capacity());
   StretchEnd end(part.start, part.end);
-  if (tuning_.plan == PassTuning::Plan::kStretches) {
+  if (stretch) {
     input.OpenTail(in_.text, part.start);
     input.EndAt(&end);
   } else {
-    input.OpenBytes(part.block);
+    input.OpenBlock(std::span<char>(part.block.data(), part.block_length));
   }
   ScanWords(input, on_words);
   return input.EndMarked();
@@ -516,6 +546,11 @@ void Pass::CommitWords(std::vector<std::string_view> fresh) {
 void Pass::Committed() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    std::string& block = parts_.front()->block;
+    if (block.capacity() > 0 && spare_blocks_.size() < bound_) {
+      block.clear();
+      spare_blocks_.push_back(std::move(block));  // Room for it was made at the start.
+    }
     parts_.pop_front();
     ++first_;
   }
@@ -538,7 +573,7 @@ PassTuning TuningFor(const PassInput& in, size_t processors) {
     uint64_t size = text.RegularSize();
     if (size < kStretchesFrom) return tuning;
     tuning.plan = PassTuning::Plan::kStretches;
-    tuning.stretch_size = std::max<uint64_t>(kStretchesFrom, size / (8 * processors));
+    tuning.stretch_size = std::max<uint64_t>(kStretchesFrom, size / (16 * processors));
   }
   tuning.workers = workers;
   return tuning;

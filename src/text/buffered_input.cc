@@ -14,7 +14,7 @@ constexpr int kDataError = 23;  // ERROR_CRC: the data of a damaged disk.
 }  // namespace
 
 BufferedInput::BufferedInput(size_t buffer_size)
-    : buffer_(buffer_size + kPadding), capacity_(buffer_size) {}
+    : buffer_(buffer_size + kPadding), data_(buffer_.data()), capacity_(buffer_size) {}
 
 BufferedInput::~BufferedInput() {
   if (file_ != platform::kNoFile && owns_file_) platform::CloseFile(file_);
@@ -43,6 +43,14 @@ void BufferedInput::OpenBytes(std::string_view bytes, size_t failing_read) {
   }
   position_ = length_ = 0;
   offset_ = 0;
+  at_end_ = false;
+}
+
+void BufferedInput::OpenBlock(std::span<char> block) {
+  block_ = block;
+  in_block_ = true;
+  data_ = block.data();
+  position_ = length_ = 0;
   at_end_ = false;
 }
 
@@ -93,6 +101,13 @@ void BufferedInput::Close() {
 }
 
 void BufferedInput::Refill() {
+  if (in_block_) {  // The next window of the block.
+    data_ += length_;
+    length_ = std::min(capacity_, static_cast<size_t>(block_.data() + block_.size() - data_));
+    position_ = 0;
+    if (length_ == 0) at_end_ = true;
+    return;
+  }
   size_t got = 0;
   size_t want = end_ != nullptr ? end_->Claim(offset_, capacity_) : capacity_;
   if (want == 0) {

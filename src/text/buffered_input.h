@@ -87,6 +87,10 @@ class BufferedInput {
   // input): then only this reader may read it, from where it stands, as one
   // thread would, and leave it where one thread leaves it.
   bool PositionIsShared() const { return position_shared_; }
+  // Reads the bytes of `block` in place, a buffer's capacity at a time,
+  // and lower-cases them there. REQUIRES: kPadding bytes behind them that may be read and
+  // rewritten; the block stays while it is read.
+  void OpenBlock(std::span<char> block);
   // Makes this a second reader of `source`'s file or bytes, from byte
   // `from` to the end, reading at its own offsets (the file stays
   // `source`'s, who closes it). A failing read of `source`'s bytes fails
@@ -110,13 +114,13 @@ class BufferedInput {
   // a read fails.
   std::string_view Pending() {
     if (position_ == length_ && !at_end_) Refill();
-    return std::string_view(buffer_.data() + position_, length_ - position_);
+    return std::string_view(data_ + position_, length_ - position_);
   }
   // The same bytes, for a reader that rewrites them in place (lower-casing)
   // before it consumes them.
   std::span<char> PendingForRewrite() {
     if (position_ == length_ && !at_end_) Refill();
-    return std::span<char>(buffer_.data() + position_, length_ - position_);
+    return std::span<char>(data_ + position_, length_ - position_);
   }
   // Consumes the first n pending bytes.
   void Consume(size_t n) { position_ += n; }
@@ -132,6 +136,9 @@ class BufferedInput {
   void Refill();
 
   std::vector<char> buffer_;  // Capacity plus kPadding bytes.
+  char* data_;                // The buffer read from: buffer_'s, or in a block.
+  std::span<char> block_;     // After OpenBlock: all of it.
+  bool in_block_ = false;
   size_t capacity_;
   size_t position_ = 0;  // Next unread byte in buffer_.
   size_t length_ = 0;    // Bytes of buffer_ that hold file content.
