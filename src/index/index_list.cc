@@ -29,11 +29,11 @@ void TIndexList::Add(std::string_view stem) {
 void TIndexList::Reserve(size_t count, size_t bytes) {
   foldings_.Reserve(foldings_.Count() + count, bytes_.size() + bytes);
   entries_.reserve(entries_.size() + count);
-  bytes_.reserve(bytes_.size() + bytes);
+  bytes_.Reserve(bytes);
   // A sort key of a stem of Latin letters is about as long as the stem and
   // its level separators. (Room not used costs no memory: no page of it is
   // touched.)
-  if (collator_->HasSortKeys()) keys_.reserve(keys_.size() + bytes + 8 * count);
+  if (collator_->HasSortKeys()) keys_.Reserve(bytes + 8 * count);
 }
 
 void TIndexList::AddWithKeys(std::span<const Keyed> stems) {
@@ -57,19 +57,17 @@ void TIndexList::AddWithKeys(std::span<const Keyed> stems) {
 }
 
 void TIndexList::Append(std::string_view stem, std::string_view key) {
-  keys_.append(key);
-  entries_.push_back({bytes_.size(), stem.size(), keys_.size()});
-  bytes_.append(stem);
+  const char* key_at = key.empty() ? nullptr : keys_.Append(key);
+  entries_.push_back({bytes_.Append(stem), key_at, stem.size(), key.size()});
 }
 
 // A long stem is kept once, in bytes_: its equals are found by comparing,
 // in an ordered set of the long entries.
 void TIndexList::AddLong(std::string_view stem) {
-  entries_.push_back({bytes_.size(), stem.size(), keys_.size()});
-  bytes_.append(stem);
+  entries_.push_back({bytes_.Append(stem), nullptr, stem.size(), 0});
   if (!long_entries_.insert(entries_.size() - 1).second) {
     entries_.pop_back();
-    bytes_.resize(bytes_.size() - stem.size());
+    bytes_.TakeBack(stem.size());
   }
 }
 
@@ -95,8 +93,7 @@ std::vector<size_t> TIndexList::OrderByCompare() const {
 }
 
 std::string_view TIndexList::KeyOf(size_t i) const {
-  size_t start = i == 0 ? 0 : entries_[i - 1].key_end;
-  return std::string_view(keys_.data() + start, entries_[i].key_end - start);
+  return std::string_view(entries_[i].key, entries_[i].key_length);
 }
 
 int TIndexList::CompareSorted(const Sortable& a, const Sortable& b) const {
@@ -185,7 +182,7 @@ void TIndexList::AppendText(std::span<const Sortable> sorted, size_t from, size_
   constexpr size_t kAhead = 8;
   for (size_t n = from; n < to; ++n) {
     if (n + 2 * kAhead < to) __builtin_prefetch(&entries_[sorted[n + 2 * kAhead].entry]);
-    if (n + kAhead < to) __builtin_prefetch(bytes_.data() + entries_[sorted[n + kAhead].entry].offset);
+    if (n + kAhead < to) __builtin_prefetch(entries_[sorted[n + kAhead].entry].stem);
     if (n > 0 && CompareSorted(sorted[n - 1], sorted[n]) == 0) continue;
     text += At(sorted[n].entry);
     text += "\r\n";

@@ -14,6 +14,7 @@
 #include "index/byte_set.h"
 #include "collation/text_collator.h"
 #include "platform/platform.h"
+#include "index/byte_arena.h"
 #include "index/large_allocator.h"
 
 namespace wortreg {
@@ -65,9 +66,10 @@ class TIndexList {
 
  private:
   struct Entry {
-    size_t offset;  // In bytes_.
-    size_t length;
-    size_t key_end;  // Its sort key ends here in keys_, after the one before.
+    const char* stem;  // In bytes_.
+    const char* key;   // In keys_.
+    uint64_t length : 40;
+    uint64_t key_length : 24;  // Keys are of stems up to kLongEntry bytes.
   };
   void AddLong(std::string_view stem);
   // Whether no stem equal apart from case was added; then it counts as one.
@@ -93,7 +95,7 @@ class TIndexList {
   std::vector<size_t> OrderByCompare() const;
   std::vector<size_t> FirstOfEqual(const std::vector<size_t>& sorted) const;
   std::string_view At(size_t i) const {
-    return std::string_view(bytes_.data() + entries_[i].offset, entries_[i].length);
+    return std::string_view(entries_[i].stem, entries_[i].length);
   }
 
   const TextCollator* collator_;
@@ -112,10 +114,10 @@ class TIndexList {
   std::string folded_;
   std::vector<size_t> folded_ends_;
   std::vector<uint64_t> folded_hashes_;
-  LargeString bytes_;
+  ByteArena bytes_;
   // The entries' sort keys, made as they come (a long entry has none), so
   // that ordering them at the end only sorts.
-  LargeString keys_;
+  ByteArena keys_;
   LargeVector<Entry> entries_;  // In the order added.
   bool two_threads_ = false;
 };

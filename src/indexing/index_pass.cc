@@ -63,7 +63,12 @@ struct FirstMet {
     lengths.push_back(static_cast<uint32_t>(word.size()));
     bytes.append(word);
   }
+  // Keeps the memory, for the next part.
   void Clear() {
+    bytes.clear();
+    lengths.clear();
+  }
+  void Free() {
     std::string().swap(bytes);
     std::vector<uint32_t>().swap(lengths);
   }
@@ -85,6 +90,46 @@ struct FirstMet {
   }
 };
 
+// A block's bytes, read into it in place, with BufferedInput::kPadding
+// readable bytes behind them.
+class BlockBytes {
+ public:
+  char* data() { return data_.get(); }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  // Makes room for `more` bytes and the padding behind them.
+  void Reserve(size_t more) {
+    size_t needed = size_ + more + BufferedInput::kPadding;
+    if (needed <= capacity_) return;
+    size_t capacity = std::max(needed, capacity_ + capacity_ / 2);
+    std::unique_ptr<char[]> grown(new char[capacity]);  // Left uninitialized.
+    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  void Append(std::string_view bytes) {
+    Reserve(bytes.size());
+    std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+  // REQUIRES: the bytes are written behind size() (Reserve).
+  void Grow(size_t n) { size_ += n; }
+  void Resize(size_t n) { size_ = n; }
+  // Zeroes the padding; a block that got no memory is left empty.
+  void Pad() {
+    if (capacity_ < size_ + BufferedInput::kPadding) {
+      size_ = 0;
+      return;
+    }
+    std::memset(data_.get() + size_, 0, BufferedInput::kPadding);
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // About how many distinct words a regular file holds, for which the sets
 // are made at once rather than grown: 8 per square root of its bytes (real
 // English has 6 to 21, bench/README.md), no more than a million; for a
@@ -100,8 +145,7 @@ size_t ExpectedWords(const BufferedInput& text, const PassTuning& tuning) {
 struct Part {
   size_t number = 0;  // In text order, from 0.
   uint64_t start = 0, end = UINT64_MAX;  // A stretch's bytes.
-  std::string block;       // A block's bytes, and BufferedInput::kPadding behind them.
-  size_t block_length = 0;
+  BlockBytes block;
   std::exception_ptr read_failure;       // The read that ended a block.
   bool last = false;  // The text ends with it.
   // Written by the thread that finds it, read by others once `found`.
@@ -118,6 +162,7 @@ struct Part {
 struct Worker {
   std::optional<SeenWords> seen;
   std::optional<TextCollator> collator;
+  ScanScratch scratch;
   uint64_t drained = 0;  // The last chunks offered it has taken from.
 };
 
@@ -131,6 +176,7 @@ class Pass {
         seen_(platform::RandomSeed(), expected_words_),
         bound_(1 + tuning.workers + tuning.ahead) {
     spare_blocks_.reserve(bound_);
+    spare_words_.reserve(bound_);
   }
   ~Pass() {
     {
@@ -150,14 +196,15 @@ class Pass {
   void Work();
   Part* TakeFree();
   void MakeStretch(Part& part);
+  void TakeSpareWords(Part& part);
   void ReadAhead();
   bool ReadBlock(Part& part);
-  bool Scan(Part& part, const std::function<void(WordBatch)>& on_words);
+  bool Scan(Part& part, const std::function<void(WordBatch)>& on_words, ScanScratch& scratch);
   void FindInline(Part& part);
-  void FindAhead(Part& part, SeenWords& set, Worker* worker);
+  void FindAhead(Part& part, SeenWords& set, ScanScratch& scratch, Worker* worker);
   void PrepareOffered(Worker& worker);
   void CommitFound(Part& part);
-  void CommitWords(std::vector<std::string_view> fresh);
+  void CommitWords(std::span<const std::string_view> fresh);
   void Committed();
 
   PassInput& in_;
@@ -166,6 +213,9 @@ class Pass {
   const size_t expected_words_;  // Distinct words the sets are made for.
   SeenWords seen_;  // The words of the parts committed.
   std::optional<SeenWords> helping_;  // The caller's own, for parts it finds ahead.
+  ScanScratch scratch_;  // The caller's.
+  FirstMet inline_words_;  // New words met in a part found here, not yet committed.
+  std::vector<std::string_view> fresh_;  // Words new to the run, being committed.
   const size_t bound_;  // Parts from the committing one on that may be made.
 
   std::mutex mutex_;
@@ -177,7 +227,8 @@ class Pass {
   size_t closes_at_ = SIZE_MAX;       // The first part found to close the text.
   uint64_t next_start_ = 0;           // Of the next stretch.
   bool stopping_ = false;
-  std::vector<std::string> spare_blocks_;  // Of blocks committed, to read the next into.
+  std::vector<BlockBytes> spare_blocks_;
+  std::vector<FirstMet> spare_words_;  // Of parts committed, for the next parts' words.  // Of blocks committed, to read the next into.
   std::shared_ptr<Chunks> chunks_;    // Of the committing part, to prepare.
   // How many times chunks_ was set; read without the mutex by a worker
   // that is finding a part, to prepare first.
@@ -220,7 +271,7 @@ void Pass::Run() {
     }
     if (step == Step::kHelp) {
       if (!helping_) helping_.emplace(platform::RandomSeed(), expected_words_);
-      FindAhead(*part, *helping_, nullptr);
+      FindAhead(*part, *helping_, scratch_, nullptr);
       continue;
     }
     if (step == Step::kInline) {
@@ -270,7 +321,7 @@ void Pass::Work() {
     }
     if (part != nullptr) {
       lock.unlock();
-      FindAhead(*part, *worker.seen, &worker);
+      FindAhead(*part, *worker.seen, worker.scratch, &worker);
       lock.lock();
       continue;
     }
@@ -304,6 +355,7 @@ Part* Pass::TakeFree() {
     parts_.push_back(std::make_unique<Part>());
     Part& part = *parts_.back();
     part.number = next_free_;
+    TakeSpareWords(part);
     if (tuning_.plan == PassTuning::Plan::kWhole) {
       part.last = no_more_parts_ = true;
     } else {
@@ -312,6 +364,14 @@ Part* Pass::TakeFree() {
     if (tuning_.parts != nullptr) ++*tuning_.parts;
   }
   return parts_[next_free_++ - first_].get();
+}
+
+// REQUIRES: mutex_ held. Gives the part the memory of a committed one's
+// words, whose pages are there already.
+void Pass::TakeSpareWords(Part& part) {
+  if (spare_words_.empty()) return;
+  part.words = std::move(spare_words_.back());
+  spare_words_.pop_back();
 }
 
 // REQUIRES: mutex_ held. Cuts the next stretch at the first byte no word
@@ -349,18 +409,13 @@ void Pass::ReadAhead() {
       }
       part->number = first_ + parts_.size();
       if (!spare_blocks_.empty()) {  // Its pages are there already.
-        part->block.swap(spare_blocks_.back());
+        part->block = std::move(spare_blocks_.back());
         spare_blocks_.pop_back();
       }
+      TakeSpareWords(*part);
     }
     bool end_marked = ReadBlock(*part);
-    part->block_length = part->block.size();
-    try {
-      part->block.append(BufferedInput::kPadding, '\0');
-    } catch (...) {  // The padding comes from what was reserved, but for a huge word.
-      part->block_length = 0;
-      if (!part->read_failure) part->read_failure = std::current_exception();
-    }
+    part->block.Pad();
     std::lock_guard<std::mutex> lock(mutex_);
     if (part->last || part->read_failure || end_marked) no_more_parts_ = true;
     parts_.push_back(std::move(part));
@@ -369,45 +424,51 @@ void Pass::ReadAhead() {
   }
 }
 
-// Reads the next block: whole reads of the text until block_size bytes,
-// then on to the first byte no word holds, which stays unread for the
-// next block; or to the end mark (true), the end of the text or a failing
-// read.
+// Reads the next block: whole reads of the text into the block until
+// block_size bytes, then on to the first byte no word holds, from which on
+// the last read's bytes are left for the next block; or to the end mark
+// (true), the end of the text or a failing read.
 bool Pass::ReadBlock(Part& part) {
   BufferedInput& text = in_.text;
-  std::string& bytes = part.block;
+  BlockBytes& bytes = part.block;
+  bytes.Resize(0);
   try {
-    bytes.reserve(tuning_.block_size + text.Capacity() + BufferedInput::kPadding);
-    for (;;) {
-      std::string_view pending = text.Pending();
-      if (pending.empty()) {
-        part.last = true;
-        return false;
-      }
-      const void* mark = std::memchr(pending.data(), kEndMark, pending.size());
+    bytes.Reserve(tuning_.block_size + 2 * text.Capacity());  // The cut comes in the read after it.
+    std::string_view left = text.Left();  // Behind the last block's cut.
+    bytes.Append(left);
+    text.Consume(left.size());
+    for (size_t from = 0;;) {  // The bytes from `from` on are new.
+      std::string_view fresh(bytes.data() + from, bytes.size() - from);
+      const void* mark = std::memchr(fresh.data(), kEndMark, fresh.size());
       if (mark != nullptr) {  // Nothing behind it is read.
-        bytes.append(pending.data(), static_cast<const char*>(mark) + 1);
+        bytes.Resize(static_cast<size_t>(static_cast<const char*>(mark) - bytes.data()) + 1);
         text.MarkEnd();
         return true;
       }
-      if (bytes.size() >= tuning_.block_size) {
-        auto cut = std::find_if(pending.begin(), pending.end(), [](char c) { return !IsWordByte(c); });
-        if (cut != pending.end()) {
-          size_t length = static_cast<size_t>(cut - pending.begin());
-          bytes.append(pending.substr(0, length));
-          text.Consume(length);
+      if (from >= tuning_.block_size) {
+        auto cut = std::find_if(fresh.begin(), fresh.end(), [](char c) { return !IsWordByte(c); });
+        if (cut != fresh.end()) {
+          size_t at = static_cast<size_t>(cut - fresh.begin());
+          text.PutBack(fresh.substr(at));
+          bytes.Resize(from + at);
           return false;
         }
       }
-      bytes.append(pending);
-      text.Consume(pending.size());
+      from = bytes.size();
+      bytes.Reserve(text.Capacity());
+      size_t got = text.ReadOnInto(bytes.data() + bytes.size());
+      if (got == 0) {
+        part.last = true;
+        return false;
+      }
+      bytes.Grow(got);
     }
   } catch (...) {
     // A read failed, or memory ran out for the bytes: as on one thread, a
     // word it cut off is lost, and the text ends there.
     size_t keep = bytes.size();
-    while (keep > 0 && IsWordByte(bytes[keep - 1])) --keep;
-    bytes.resize(keep);
+    while (keep > 0 && IsWordByte(bytes.data()[keep - 1])) --keep;
+    bytes.Resize(keep);
     part.read_failure = std::current_exception();
   }
   return false;
@@ -415,9 +476,10 @@ bool Pass::ReadBlock(Part& part) {
 
 // Calls on_words with the words of the part; returns whether the end mark
 // ended them.
-bool Pass::Scan(Part& part, const std::function<void(WordBatch)>& on_words) {
+bool Pass::Scan(Part& part, const std::function<void(WordBatch)>& on_words,
+                ScanScratch& scratch) {
   if (tuning_.plan == PassTuning::Plan::kWhole) {
-    ScanWords(in_.text, on_words);
+    ScanWords(in_.text, on_words, scratch);
     return in_.text.EndMarked();
   }
   bool stretch = tuning_.plan == PassTuning::Plan::kStretches;
@@ -427,9 +489,9 @@ bool Pass::Scan(Part& part, const std::function<void(WordBatch)>& on_words) {
     input.OpenTail(in_.text, part.start);
     input.EndAt(&end);
   } else {
-    input.OpenBlock(std::span<char>(part.block.data(), part.block_length));
+    input.OpenBlock(std::span<char>(part.block.data(), part.block.size()));
   }
-  ScanWords(input, on_words);
+  ScanWords(input, on_words, scratch);
   return input.EndMarked();
 }
 
@@ -442,13 +504,14 @@ void Pass::FindInline(Part& part) {
   if (workers_.empty()) {
     part.end_marked = Scan(part, [&](WordBatch words) {
       seen_.InsertBatch(words, [&](std::string_view word) { CommitNewWord(target_, word); });
-    });
+    }, scratch_);
   } else {
-    FirstMet fresh;
+    FirstMet& fresh = inline_words_;
+    fresh.Clear();
     auto commit = [&] {
-      std::vector<std::string_view> words;
-      fresh.ForEachBatch([&](WordBatch batch) { words.insert(words.end(), batch.begin(), batch.end()); });
-      CommitWords(std::move(words));
+      fresh_.clear();
+      fresh.ForEachBatch([&](WordBatch batch) { fresh_.insert(fresh_.end(), batch.begin(), batch.end()); });
+      CommitWords(fresh_);
       fresh.Clear();
     };
     bool committing = false;  // A failure then is the commit's, not the read's.
@@ -460,7 +523,7 @@ void Pass::FindInline(Part& part) {
           commit();
           committing = false;
         }
-      });
+      }, scratch_);
     } catch (...) {
       if (committing) throw;
       commit();
@@ -475,7 +538,7 @@ void Pass::FindInline(Part& part) {
 // this thread met in the parts it found before (all of them before this
 // one). A worker prepares the chunks offered meanwhile. Never throws: a
 // failure is the part's.
-void Pass::FindAhead(Part& part, SeenWords& set, Worker* worker) {
+void Pass::FindAhead(Part& part, SeenWords& set, ScanScratch& scratch, Worker* worker) {
   try {
     part.end_marked = Scan(part, [&](WordBatch words) {
       set.InsertBatch(words, [&](std::string_view word) { part.words.Keep(word); });
@@ -483,7 +546,7 @@ void Pass::FindAhead(Part& part, SeenWords& set, Worker* worker) {
       if (worker != nullptr && chunks_made_.load(std::memory_order_relaxed) != worker->drained) {
         PrepareOffered(*worker);
       }
-    });
+    }, scratch);
   } catch (...) {
     part.failure = std::current_exception();
   }
@@ -503,28 +566,28 @@ void Pass::CommitFound(Part& part) {
       std::lock_guard<std::mutex> lock(mutex_);
       if (closes_at_ == part.number) closes_at_ = SIZE_MAX;
     }
-    part.words.Clear();
+    part.words.Free();
     part.failure = nullptr;
     FindInline(part);
     return;
   }
-  std::vector<std::string_view> fresh;
+  fresh_.clear();
   part.words.ForEachBatch([&](WordBatch batch) {
-    seen_.InsertBatch(batch, [&](std::string_view word) { fresh.push_back(word); });
+    seen_.InsertBatch(batch, [&](std::string_view word) { fresh_.push_back(word); });
   });
-  CommitWords(std::move(fresh));
+  CommitWords(fresh_);
   if (part.failure) std::rethrow_exception(part.failure);
   if (part.read_failure) std::rethrow_exception(part.read_failure);
 }
 
 // Commits words new to the run, in order; the workers prepare their roads
 // where there are enough to share.
-void Pass::CommitWords(std::vector<std::string_view> fresh) {
+void Pass::CommitWords(std::span<const std::string_view> fresh) {
   if (workers_.empty() || fresh.size() < 2 * tuning_.chunk_size) {
     for (std::string_view word : fresh) CommitNewWord(target_, word);
     return;
   }
-  auto chunks = std::make_shared<Chunks>(std::move(fresh), tuning_.chunk_size);
+  auto chunks = std::make_shared<Chunks>(fresh, tuning_.chunk_size);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     chunks_ = chunks;
@@ -546,10 +609,14 @@ void Pass::CommitWords(std::vector<std::string_view> fresh) {
 void Pass::Committed() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::string& block = parts_.front()->block;
-    if (block.capacity() > 0 && spare_blocks_.size() < bound_) {
-      block.clear();
-      spare_blocks_.push_back(std::move(block));  // Room for it was made at the start.
+    // Their memory is kept for the next parts: room for it was made at the
+    // start.
+    BlockBytes& block = parts_.front()->block;
+    if (block.capacity() > 0 && spare_blocks_.size() < bound_) spare_blocks_.push_back(std::move(block));
+    FirstMet& words = parts_.front()->words;
+    if (words.bytes.capacity() > 0 && spare_words_.size() < bound_) {
+      words.Clear();
+      spare_words_.push_back(std::move(words));
     }
     parts_.pop_front();
     ++first_;

@@ -71,15 +71,14 @@ void CommitRoads(IndexTarget& target, std::span<const std::string_view> words,
   if (prepared.failure) std::rethrow_exception(prepared.failure);
 }
 
-Chunks::Chunks(std::vector<std::string_view> words, size_t chunk_size)
-    : words_(std::move(words)),
+Chunks::Chunks(std::span<const std::string_view> words, size_t chunk_size)
+    : words_(words),
       chunk_size_(chunk_size),
       prepared_((words_.size() + chunk_size - 1) / chunk_size) {}
 
 std::span<const std::string_view> Chunks::Words(size_t chunk) const {
   size_t first = chunk * chunk_size_;
-  return std::span<const std::string_view>(words_).subspan(
-      first, std::min(chunk_size_, words_.size() - first));
+  return words_.subspan(first, std::min(chunk_size_, words_.size() - first));
 }
 
 std::optional<size_t> Chunks::TakeNext() {

@@ -72,7 +72,9 @@ void CommitRoads(IndexTarget& target, std::span<const std::string_view> words,
 // left.
 class Chunks {
  public:
-  Chunks(std::vector<std::string_view> words, size_t chunk_size);
+  // REQUIRES: the words stay until every chunk is committed or GiveUp
+  // has returned.
+  Chunks(std::span<const std::string_view> words, size_t chunk_size);
 
   size_t Count() const { return prepared_.size(); }
   std::span<const std::string_view> Words(size_t chunk) const;
@@ -94,7 +96,7 @@ class Chunks {
   void GiveUp();
 
  private:
-  const std::vector<std::string_view> words_;
+  const std::span<const std::string_view> words_;
   const size_t chunk_size_;
   std::mutex mutex_;
   std::condition_variable prepared_one_;

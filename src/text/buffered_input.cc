@@ -108,6 +108,11 @@ void BufferedInput::Refill() {
     if (length_ == 0) at_end_ = true;
     return;
   }
+  length_ = ReadInto(buffer_.data());
+  position_ = 0;
+}
+
+size_t BufferedInput::ReadInto(char* to) {
   size_t got = 0;
   size_t want = end_ != nullptr ? end_->Claim(offset_, capacity_) : capacity_;
   if (want == 0) {
@@ -116,16 +121,26 @@ void BufferedInput::Refill() {
     if (offset_ >= fail_at_) Raise<EInOutError>(kDataError);
     uint64_t left = bytes_.size() - std::min<uint64_t>(bytes_.size(), offset_);
     got = static_cast<size_t>(std::min<uint64_t>({want, left, fail_at_ - offset_}));
-    std::memcpy(buffer_.data(), bytes_.data() + offset_, got);
+    std::memcpy(to, bytes_.data() + offset_, got);
   } else {
-    int error = positional_ ? platform::ReadBytesAt(file_, offset_, buffer_.data(), want, &got)
-                            : platform::ReadBytes(file_, buffer_.data(), want, &got);
+    int error = positional_ ? platform::ReadBytesAt(file_, offset_, to, want, &got)
+                            : platform::ReadBytes(file_, to, want, &got);
     if (error != 0) Raise<EInOutError>(error);
   }
   offset_ += got;
-  position_ = 0;
-  length_ = got;
   if (got == 0) at_end_ = true;
+  return got;
+}
+
+size_t BufferedInput::ReadOnInto(char* to) {
+  if (at_end_) return 0;
+  return ReadInto(to);
+}
+
+void BufferedInput::PutBack(std::string_view bytes) {
+  std::memcpy(buffer_.data(), bytes.data(), bytes.size());
+  position_ = 0;
+  length_ = bytes.size();
 }
 
 }  // namespace wortreg

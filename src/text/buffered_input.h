@@ -124,6 +124,17 @@ class BufferedInput {
   }
   // Consumes the first n pending bytes.
   void Consume(size_t n) { position_ += n; }
+
+  // For a reader that keeps the bytes in memory of its own: the pending
+  // bytes, without a read where there are none.
+  std::string_view Left() const { return std::string_view(data_ + position_, length_ - position_); }
+  // The next read, the same read that refilling the buffer makes, into `to`
+  // instead; 0 at the end. REQUIRES: nothing pending; room for Capacity()
+  // bytes at `to`. Raises EInOutError when the read fails.
+  size_t ReadOnInto(char* to);
+  // Makes `bytes` pending again, the first bytes read. REQUIRES: nothing
+  // pending; at most Capacity() bytes.
+  void PutBack(std::string_view bytes);
   // Ends the input here (the end mark 0x1A): nothing behind it is read, and
   // the end stays, even if the file grows.
   void MarkEnd() {
@@ -134,6 +145,7 @@ class BufferedInput {
 
  private:
   void Refill();
+  size_t ReadInto(char* to);
 
   std::vector<char> buffer_;  // Capacity plus kPadding bytes.
   char* data_;                // The buffer read from: buffer_'s, or in a block.

@@ -183,23 +183,24 @@ Bounds FindWords(char* data, size_t size, bool in_word, uint32_t* bounds) {
 }  // namespace
 
 void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_words) {
-  ScanWordsInBuffers(input, [&](WordBatch words, std::string_view) { on_words(words); });
+  ScanScratch scratch;
+  ScanWords(input, on_words, scratch);
 }
 
-void ScanWordsInBuffers(BufferedInput& input,
-                        const std::function<void(WordBatch, std::string_view buffer)>& on_words) {
+void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_words,
+               ScanScratch& scratch) {
   // Left uninitialized: only the entries written are read, and a buffer's
   // words need a fifth of them.
-  std::unique_ptr<uint32_t[]> bounds;
-  size_t bounds_size = 0;
-  std::vector<std::string_view> batch;  // The first batch_size entries count.
+  std::unique_ptr<uint32_t[]>& bounds = scratch.bounds;
+  size_t& bounds_size = scratch.bounds_size;
+  std::vector<std::string_view>& batch = scratch.batch;  // The first batch_size entries count.
   size_t batch_size = 0;
-  std::vector<char> carried;  // A word that runs on past the end of a buffer.
+  std::vector<char>& carried = scratch.carried;
+  carried.clear();
   constexpr size_t kKeptCarry = size_t{1} << 20;  // More is freed once handed over.
   bool carrying = false;
-  std::string_view buffer;
   auto hand_over = [&] {
-    if (batch_size > 0) on_words(WordBatch(batch.data(), batch_size), buffer);
+    if (batch_size > 0) on_words(WordBatch(batch.data(), batch_size));
     batch_size = 0;
   };
   // The carried word is complete; it goes first into the batch.
@@ -214,7 +215,6 @@ void ScanWordsInBuffers(BufferedInput& input,
   for (;;) {
     std::span<char> pending = input.PendingForRewrite();
     if (pending.empty()) {
-      buffer = {};
       if (carrying) finish_carried();
       hand_over();
       return;
@@ -226,7 +226,6 @@ void ScanWordsInBuffers(BufferedInput& input,
     }
     Bounds found = FindWords(pending.data(), pending.size(), carrying, bounds.get());
     const char* data = pending.data();
-    buffer = std::string_view(data, found.length);
     size_t words = found.count / 2;
     // A word reaching the end of the buffer may go on in the next one.
     bool runs_on = !found.end_mark && words > 0 && bounds[found.count - 1] == found.length;

@@ -6,9 +6,12 @@
 #define WORTREG_TEXT_WORD_SCANNER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "text/buffered_input.h"
 
@@ -22,16 +25,21 @@ constexpr size_t kWordReadable = 32;
 // call they are handed over in.
 using WordBatch = std::span<const std::string_view>;
 
+// What the scanner keeps from one input to the next on a thread that scans
+// many: its tables, grown once.
+struct ScanScratch {
+  std::unique_ptr<uint32_t[]> bounds;  // Left uninitialized.
+  size_t bounds_size = 0;
+  std::vector<std::string_view> batch;
+  std::vector<char> carried;  // A word that runs on past the end of a buffer.
+};
+
 // Calls on_words with the words of `input`, lower-cased, in order, a batch
 // at a time, until the end of the input. Read failures raise EInOutError,
 // as ReadWord's do; words not yet handed over then are lost.
 void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_words);
-
-// The same, telling with each batch the buffer its words lie in (readable
-// for kWordReadable bytes behind its end), apart from a first word that
-// ran on from the buffers before, which lies elsewhere.
-void ScanWordsInBuffers(BufferedInput& input,
-                        const std::function<void(WordBatch, std::string_view buffer)>& on_words);
+void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_words,
+               ScanScratch& scratch);
 
 }  // namespace wortreg
 
