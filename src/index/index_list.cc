@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "support/both_threads.h"
 
 namespace wortreg {
 namespace {
@@ -108,10 +107,10 @@ int TIndexList::CompareSorted(const Sortable& a, const Sortable& b) const {
 // as the keys do. Equal entries go in the order added, so the order is
 // total, and however the sorting is shared, it ends the same.
 //
-// On two threads (where every entry has a key, so that no thread touches
-// the collator): the entries whose prefix is below the median of a sample
+// Shared by two threads (where every entry has a key, so that no thread
+// touches the collator): the entries whose prefix is below the median of a sample
 // go to the front, the others to the back, and each thread sorts one part.
-LargeVector<TIndexList::Sortable> TIndexList::SortByKeys(bool* all_keyed_out) const {
+LargeVector<TIndexList::Sortable> TIndexList::SortByKeys(const ShareWork* share) const {
   const size_t count = entries_.size();
   if (count > UINT32_MAX) throw std::length_error("index");
   auto prefix_of = [](std::string_view key) {
@@ -143,19 +142,31 @@ LargeVector<TIndexList::Sortable> TIndexList::SortByKeys(bool* all_keyed_out) co
     return c != 0 ? c < 0 : a.entry < b.entry;
   };
   auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(front);
-  if (two_threads_ && all_keyed && count >= kTwoThreadSort) {
-    RunBoth([&] { std::sort(middle, sorted.end(), less); },
-            [&] { std::sort(sorted.begin(), middle, less); });
+  if (share != nullptr && all_keyed && count >= kTwoThreadSort) {
+    (*share)([&] { std::sort(middle, sorted.end(), less); },
+             [&] { std::sort(sorted.begin(), middle, less); });
   } else {
     std::sort(sorted.begin(), sorted.end(), less);
   }
-  if (all_keyed_out != nullptr) *all_keyed_out = all_keyed;
   return sorted;
+}
+
+void TIndexList::SortAhead(const ShareWork& share) {
+  if (!collator_->HasSortKeys()) return;
+  try {
+    sorted_ = SortByKeys(&share);
+    sorted_for_ = entries_.size();
+  } catch (...) {  // Left to Text, which raises what it meets.
+    LargeVector<Sortable>().swap(sorted_);
+    sorted_for_ = SIZE_MAX;
+  }
 }
 
 std::vector<size_t> TIndexList::Order() const {
   if (!collator_->HasSortKeys()) return OrderByCompare();
-  LargeVector<Sortable> sorted = SortByKeys(nullptr);
+  LargeVector<Sortable> made;
+  const LargeVector<Sortable>* ahead = SortedAhead();
+  const LargeVector<Sortable>& sorted = ahead != nullptr ? *ahead : (made = SortByKeys(nullptr));
   std::vector<size_t> kept;
   kept.reserve(sorted.size());
   for (size_t i = 0; i < sorted.size(); ++i) {
@@ -198,23 +209,14 @@ LargeString TIndexList::Text() const {
     }
     return text;
   }
-  bool all_keyed;
-  LargeVector<Sortable> sorted = SortByKeys(&all_keyed);
-  text.reserve(bytes_.size() + 2 * sorted.size());
-  if (!two_threads_ || !all_keyed || sorted.size() < kTwoThreadSort) {
-    AppendText(sorted, 0, sorted.size(), text);
-    return text;
+  LargeVector<Sortable> made;
+  const LargeVector<Sortable>* sorted = SortedAhead();
+  if (sorted == nullptr) {
+    made = SortByKeys(nullptr);
+    sorted = &made;
   }
-  // Each thread writes the text of one half of the entries.
-  size_t half = sorted.size() / 2;
-  LargeString back;
-  RunBoth(
-      [&] {
-        back.reserve(bytes_.size() / 2 + sorted.size());
-        AppendText(sorted, half, sorted.size(), back);
-      },
-      [&] { AppendText(sorted, 0, half, text); });
-  text += back;
+  text.reserve(bytes_.size() + 2 * sorted->size());
+  AppendText(*sorted, 0, sorted->size(), text);
   return text;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -56,8 +57,14 @@ class TIndexList {
   // adding them moves nothing (where more come, the room grows as ever).
   void Reserve(size_t count, size_t bytes);
 
-  // Lets the ordering use a second thread where that pays.
-  void SortOnTwoThreads() { two_threads_ = true; }
+  // Runs `there` on another thread while `here` runs on this one, and
+  // returns once both are done; a failure of either is raised.
+  using ShareWork =
+      std::function<void(const std::function<void()>& there, const std::function<void()>& here)>;
+  // Orders the entries now, for Text and Items, sharing the sorting by
+  // `share` where that pays. Where that fails (memory), or an entry is
+  // added after it, they order the entries themselves.
+  void SortAhead(const ShareWork& share);
 
   // The entries in ascending order.
   std::vector<std::string> Items() const;
@@ -87,9 +94,12 @@ class TIndexList {
   };
   std::string_view KeyOf(size_t i) const;  // Empty for a long entry.
   int CompareSorted(const Sortable& a, const Sortable& b) const;
-  // All entries in ascending order, equal ones in the order added; and
-  // whether every entry has a key.
-  LargeVector<Sortable> SortByKeys(bool* all_keyed) const;
+  // All entries in ascending order, equal ones in the order added.
+  LargeVector<Sortable> SortByKeys(const ShareWork* share) const;
+  // What SortAhead ordered, where it still holds.
+  const LargeVector<Sortable>* SortedAhead() const {
+    return sorted_for_ == entries_.size() ? &sorted_ : nullptr;
+  }
   void AppendText(std::span<const Sortable> sorted, size_t from, size_t to, LargeString& text) const;
   std::vector<size_t> Order() const;  // Entry numbers in ascending order.
   std::vector<size_t> OrderByCompare() const;
@@ -119,7 +129,8 @@ class TIndexList {
   // that ordering them at the end only sorts.
   ByteArena keys_;
   LargeVector<Entry> entries_;  // In the order added.
-  bool two_threads_ = false;
+  LargeVector<Sortable> sorted_;  // By SortAhead, for its first sorted_for_ entries.
+  size_t sorted_for_ = SIZE_MAX;
 };
 
 }  // namespace wortreg

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include <algorithm>
 #include <random>
 
@@ -76,23 +79,35 @@ TEST(IndexListTest, HoldsWhatASortedStringListHolds) {
   }
 }
 
-// Sorted on two threads (from tens of thousands of entries), the index is
-// the same, equal stems of other bytes included.
+// Sorted ahead on two threads (from tens of thousands of entries), the
+// index is the same, equal stems of other bytes included; an entry added
+// after the sorting counts too.
 TEST(IndexListTest, TwoThreadsOrderAsOne) {
   std::mt19937 rng(5);
   const std::string alphabet = "abst'\xDF\xE4-";
   TextCollator root("");
   TIndexList one(root), two(root);
-  two.SortOnTwoThreads();
   for (int i = 0; i < 100000; ++i) {
     std::string stem;
     for (size_t n = 1 + rng() % 7; n > 0; --n) stem += alphabet[rng() % alphabet.size()];
     one.Add(stem);
     two.Add(stem);
   }
+  int shared = 0;
+  two.SortAhead([&](const std::function<void()>& there, const std::function<void()>& here) {
+    std::thread other(there);
+    here();
+    other.join();
+    ++shared;
+  });
+  EXPECT_EQ(shared, 1);
   LargeString text = one.Text();
   EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 35000);
   EXPECT_EQ(two.Text(), text);
+  EXPECT_EQ(two.Items(), one.Items());
+  one.Add("zzzz");
+  two.Add("zzzz");
+  EXPECT_EQ(two.Text(), one.Text());
 }
 
 }  // namespace

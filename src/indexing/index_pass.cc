@@ -206,6 +206,7 @@ class Pass {
   void CommitFound(Part& part);
   void CommitWords(std::span<const std::string_view> fresh);
   void Committed();
+  void Share(const std::function<void()>& there, const std::function<void()>& here);
 
   PassInput& in_;
   const PassTuning tuning_;
@@ -233,6 +234,11 @@ class Pass {
   // How many times chunks_ was set; read without the mutex by a worker
   // that is finding a part, to prepare first.
   std::atomic<uint64_t> chunks_made_{0};
+  // Work handed to a worker by Share: taken by one, then done.
+  const std::function<void()>* task_ = nullptr;
+  bool task_taken_ = false;
+  bool task_done_ = false;
+  std::exception_ptr task_failure_;
   std::vector<std::thread> workers_;
 };
 
@@ -279,7 +285,14 @@ void Pass::Run() {
     } else {
       CommitFound(*part);
     }
-    if (part->last || part->Closes()) return;
+    if (part->last || part->Closes()) {
+      if (!workers_.empty()) {
+        in_.index.SortAhead([this](const std::function<void()>& there, const std::function<void()>& here) {
+          Share(there, here);
+        });
+      }
+      return;
+    }
     Committed();
   }
 }
@@ -307,6 +320,22 @@ void Pass::Work() {
   }
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
+    if (task_ != nullptr && !task_taken_) {
+      const std::function<void()>& task = *task_;
+      task_taken_ = true;
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        task();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+      task_failure_ = failure;
+      task_done_ = true;
+      changed_.notify_all();
+      continue;
+    }
     if (chunks_made_.load() != worker.drained) {
       lock.unlock();
       PrepareOffered(worker);
@@ -605,6 +634,36 @@ void Pass::CommitWords(std::span<const std::string_view> fresh) {
   chunks_.reset();
 }
 
+// Runs `there` on a worker while `here` runs on this thread; where no
+// worker has taken it by the time `here` is done, runs it here too. Raises
+// the failure of `here`, else that of `there`.
+void Pass::Share(const std::function<void()>& there, const std::function<void()>& here) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    task_ = &there;
+    task_taken_ = task_done_ = false;
+    task_failure_ = nullptr;
+  }
+  changed_.notify_all();
+  std::exception_ptr failure;
+  try {
+    here();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  bool taken;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    taken = task_taken_;
+    task_taken_ = true;  // No worker takes it from now on.
+    if (taken) changed_.wait(lock, [&] { return task_done_; });
+    task_ = nullptr;
+  }
+  if (failure) std::rethrow_exception(failure);
+  if (!taken) there();
+  if (task_failure_) std::rethrow_exception(task_failure_);
+}
+
 // The committing part is done with: the next one commits.
 void Pass::Committed() {
   {
@@ -647,7 +706,6 @@ PassTuning TuningFor(const PassInput& in, size_t processors) {
 }
 
 void IndexPass(PassInput in, const PassTuning& tuning) {
-  if (tuning.workers > 0) in.index.SortOnTwoThreads();
   Pass(in, tuning).Run();
 }
 
