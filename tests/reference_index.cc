@@ -2,6 +2,7 @@
 
 #include "app/run.h"
 #include "indexing/pass_tuning.h"
+#include "platform/fault_seam.h"
 #include "stemming/stem_word.h"
 #include "support/failures.h"
 #include "stemming/string_list.h"
@@ -19,6 +20,26 @@ std::string Outcome(Way way) {
   } catch (const Exception& failure) {
     return "failure: " + failure.Message();
   }
+}
+
+// Opens `text` as read through a buffer of reading.buffer_size bytes whose
+// reading.failing_read-th read fails, through the fault seam: the nth read
+// starts at byte (n - 1) * buffer_size, or at the end for the read that
+// finds the end behind a shorter one.
+void OpenText(BufferedInput& input, std::string_view text, Reading reading) {
+  const std::string name = "text";
+  uint64_t fail_at = UINT64_MAX;
+  if (reading.failing_read > 0) {
+    uint64_t full_reads = (text.size() + reading.buffer_size - 1) / reading.buffer_size;
+    uint64_t before = reading.failing_read - 1;
+    if (before * reading.buffer_size <= text.size()) {
+      fail_at = before * reading.buffer_size;
+    } else if (before == full_reads) {
+      fail_at = text.size();
+    }
+  }
+  platform::faults::PlanFailingReads(name, fail_at);
+  input.OpenBytes(text, name);
 }
 
 }  // namespace
@@ -48,7 +69,7 @@ std::string ReferenceIndex(std::string_view text, const RuleSet& indexed_or_not,
     TStringList index(RootCollator().Order());
     index.SetSorted(true);
     BufferedInput input(reading.buffer_size);
-    input.OpenBytes(text, reading.failing_read);
+    OpenText(input, text, reading);
     std::string word;
     for (ReadWord(input, word); !word.empty(); ReadWord(input, word)) {
       if (rules.IgnoreList.Contains(word)) continue;
@@ -65,7 +86,7 @@ std::string ProgramIndex(std::string_view text, const RuleSet& rules, const Pass
     Run run("", reading.buffer_size);
     run.Rules = rules;
     IndexRules(run.Rules);  // As the program's loader does; the reference goes rule by rule.
-    run.InputText.OpenBytes(text, reading.failing_read);
+    OpenText(run.InputText, text, reading);
     if (tuning == nullptr) {
       MainLoop(run);
     } else {

@@ -25,7 +25,8 @@ const TextCollator& RootCollator();
 std::vector<std::string> ReadAllWords(std::string_view text, size_t buffer_size);
 
 // How a text is read: through a buffer of buffer_size bytes, and, from 1,
-// with the failing_read-th read failing (BufferedInput::OpenBytes).
+// with the failing_read-th read failing (planned through the fault seam,
+// which the tests link).
 struct Reading {
   size_t buffer_size = 7;
   size_t failing_read = 0;

@@ -3,6 +3,7 @@
 // kept under a lock.
 #include "platform/fault_seam.h"
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -25,6 +26,11 @@ std::map<std::pair<Operation, std::string>, FaultPlan>& Plans() {
 std::map<std::intptr_t, std::string>& Files() {
   static std::map<std::intptr_t, std::string> files;
   return files;
+}
+
+std::map<std::string, uint64_t>& FailingReads() {
+  static std::map<std::string, uint64_t> offsets;
+  return offsets;
 }
 
 std::mutex& Lock() {
@@ -62,6 +68,17 @@ void Opened(std::intptr_t handle, const std::string& file) {
 void Closed(std::intptr_t handle) {
   std::lock_guard<std::mutex> locked(Lock());
   Files().erase(handle);
+}
+
+uint64_t FailingReadOffset(const std::string& text) {
+  std::lock_guard<std::mutex> locked(Lock());
+  auto offset = FailingReads().find(text);
+  return offset == FailingReads().end() ? UINT64_MAX : offset->second;
+}
+
+void PlanFailingReads(const std::string& text, uint64_t offset) {
+  std::lock_guard<std::mutex> locked(Lock());
+  FailingReads()[text] = offset;
 }
 
 void Plan(Operation operation, const std::string& file, int nth, int error, bool onward) {

@@ -28,10 +28,18 @@ bool Injected(Operation operation, std::intptr_t handle, int* error);
 void Opened(std::intptr_t handle, const std::string& file);
 void Closed(std::intptr_t handle);
 
+// An in-memory text (BufferedInput::OpenBytes) given a name: the byte
+// from which its reads fail as those of a damaged disk do; UINT64_MAX where
+// none is to fail.
+uint64_t FailingReadOffset(const std::string& text);
+
 // Plans that the nth call (from 1) of `operation` on `file` fails with
 // `error`, or, with error 0, transfers only part of its bytes; with
 // `onward`, every call from the nth on. Only in the fault-test build.
 void Plan(Operation operation, const std::string& file, int nth, int error, bool onward = false);
+// Plans that the reads of the in-memory text named `text` fail from byte
+// `offset` on (UINT64_MAX: none). Only in the fault-test build.
+void PlanFailingReads(const std::string& text, uint64_t offset);
 
 }  // namespace wortreg::platform::faults
 

@@ -7,5 +7,6 @@ bool Injected(Operation, const std::string&, int*) { return false; }
 bool Injected(Operation, std::intptr_t, int*) { return false; }
 void Opened(std::intptr_t, const std::string&) {}
 void Closed(std::intptr_t) {}
+uint64_t FailingReadOffset(const std::string&) { return UINT64_MAX; }
 
 }  // namespace wortreg::platform::faults

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/fault_seam.h"
 #include "support/failures.h"
 #include "text/word_bytes.h"
 
@@ -27,20 +28,9 @@ void BufferedInput::Open(const std::string& name) {
   at_end_ = false;
 }
 
-void BufferedInput::OpenBytes(std::string_view bytes, size_t failing_read) {
+void BufferedInput::OpenBytes(std::string_view bytes, const std::string& name) {
   bytes_ = bytes;
-  // The nth read starts at byte (n - 1) * capacity, or at the end for the
-  // read that finds the end behind a shorter one.
-  fail_at_ = UINT64_MAX;
-  if (failing_read > 0) {
-    uint64_t full_reads = (bytes.size() + capacity_ - 1) / capacity_;
-    uint64_t before = failing_read - 1;
-    if (before * capacity_ <= bytes.size()) {
-      fail_at_ = before * capacity_;
-    } else if (before == full_reads) {
-      fail_at_ = bytes.size();
-    }
-  }
+  fail_at_ = name.empty() ? UINT64_MAX : platform::faults::FailingReadOffset(name);
   position_ = length_ = 0;
   offset_ = 0;
   at_end_ = false;

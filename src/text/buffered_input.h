@@ -71,11 +71,11 @@ class BufferedInput {
 
   // Opens the file read-only at its first byte. Raises EInOutError.
   void Open(const std::string& name);
-  // Reads `bytes` instead of a file, through the same buffer, for tests and
-  // fuzz targets that hand over their text directly. The bytes must stay
-  // while they are read. A failing_read n from 1 makes the nth read fail as
-  // a read of a damaged disk does (EInOutError 23).
-  void OpenBytes(std::string_view bytes, size_t failing_read = 0);
+  // Reads `bytes` instead of a file, through the same buffer. The bytes
+  // must stay while they are read. Given a name, they may fail to be read
+  // as a file can, where the fault seam plans it (EInOutError 23 from the
+  // byte it names on).
+  void OpenBytes(std::string_view bytes, const std::string& name = {});
   // Whether a read may wait for input for ever (a pipe, a terminal); never
   // for bytes handed over or a regular file.
   bool ReadsMayWait() const { return file_ != platform::kNoFile && !platform::ReadsComeBack(file_); }
