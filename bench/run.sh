@@ -11,7 +11,8 @@
 #   bench/run.sh [RUNS]
 #
 # Everything runs under LC_ALL=C. Inputs are made once under build-release/.
-# Then the seen-word sets under colliding words (bench/collide.cc).
+# Then the seen-word sets under colliding words (bench/collide.cc), and the
+# cost per distinct word of the commit (bench/commit_cost.cc).
 set -eu
 runs=${1:-5}
 cd "$(dirname "$0")/.."
@@ -22,7 +23,7 @@ wortreg_need $WORTREG_BUILD_PACKAGES bible-kjv wordnet-base time bc
 export LC_ALL=C
 build=build-release
 wortreg_configure $build -DCMAKE_BUILD_TYPE=Release -DWORTREG_TESTS=OFF
-ninja -C $build wortreg gen_text bench_collide >/dev/null
+ninja -C $build wortreg gen_text bench_collide bench_commit >/dev/null
 wortreg=$root/$build/wortreg
 data=$root/$build/bench-data
 . bench/inputs.sh
@@ -95,3 +96,10 @@ echo "Seen-word sets under colliding words (bench/collide.cc): 16-letter words,"
 echo "each put in twice; the run's keyed hash against every word given one hash."
 echo
 "$root/$build/bench_collide"
+
+echo
+echo "The commit, the stage of the index pass on the caller's thread alone"
+echo "(bench/commit_cost.cc): per distinct word, the merge through the run's"
+echo "set and the add to the index."
+echo
+"$root/$build/bench_commit"
