@@ -48,6 +48,16 @@ bool IsOutOfMemory(std::exception_ptr failure) {
   }
 }
 
+// Runs `work`; returns its failure, if any.
+std::exception_ptr FailureOf(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
 // How many words are looked up at a time when a part's words are put in
 // order through the run's set.
 constexpr size_t kMergeBatch = 4096;
@@ -228,8 +238,8 @@ class Pass {
   size_t closes_at_ = SIZE_MAX;       // The first part found to close the text.
   uint64_t next_start_ = 0;           // Of the next stretch.
   bool stopping_ = false;
-  std::vector<BlockBytes> spare_blocks_;
-  std::vector<FirstMet> spare_words_;  // Of parts committed, for the next parts' words.  // Of blocks committed, to read the next into.
+  std::vector<BlockBytes> spare_blocks_;  // Of blocks committed, to read the next into.
+  std::vector<FirstMet> spare_words_;     // Of parts committed, for the next parts' words.
   std::shared_ptr<Chunks> chunks_;    // Of the committing part, to prepare.
   // How many times chunks_ was set; read without the mutex by a worker
   // that is finding a part, to prepare first.
@@ -324,12 +334,7 @@ void Pass::Work() {
       const std::function<void()>& task = *task_;
       task_taken_ = true;
       lock.unlock();
-      std::exception_ptr failure;
-      try {
-        task();
-      } catch (...) {
-        failure = std::current_exception();
-      }
+      std::exception_ptr failure = FailureOf(task);
       lock.lock();
       task_failure_ = failure;
       task_done_ = true;
@@ -645,12 +650,7 @@ void Pass::Share(const std::function<void()>& there, const std::function<void()>
     task_failure_ = nullptr;
   }
   changed_.notify_all();
-  std::exception_ptr failure;
-  try {
-    here();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  std::exception_ptr failure = FailureOf(here);
   bool taken;
   {
     std::unique_lock<std::mutex> lock(mutex_);
