@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -140,16 +139,6 @@ class BlockBytes {
   size_t capacity_ = 0;
 };
 
-// About how many distinct words a regular file holds, for which the sets
-// are made at once rather than grown: 8 per square root of its bytes (real
-// English has 6 to 21, bench/README.md), no more than a million; for a
-// stream, which has no size, none.
-size_t ExpectedWords(const BufferedInput& text, const PassTuning& tuning) {
-  if (tuning.plan != PassTuning::Plan::kStretches) return 0;
-  double bytes = static_cast<double>(text.RegularSize());
-  return static_cast<size_t>(std::min(8 * std::sqrt(bytes), 1e6));
-}
-
 // A part of the text: a stretch of a regular file, or a block of a stream
 // (or, with the whole plan, all of the text).
 struct Part {
@@ -182,8 +171,7 @@ class Pass {
       : in_(in),
         tuning_(tuning),
         target_{in.rules, in.index, {}},
-        expected_words_(ExpectedWords(in.text, tuning)),
-        seen_(platform::RandomSeed(), expected_words_),
+        seen_(platform::RandomSeed()),
         bound_(1 + tuning.workers + tuning.ahead) {
     spare_blocks_.reserve(bound_);
     spare_words_.reserve(bound_);
@@ -221,7 +209,6 @@ class Pass {
   PassInput& in_;
   const PassTuning tuning_;
   IndexTarget target_;
-  const size_t expected_words_;  // Distinct words the sets are made for.
   SeenWords seen_;  // The words of the parts committed.
   std::optional<SeenWords> helping_;  // The caller's own, for parts it finds ahead.
   ScanScratch scratch_;  // The caller's.
@@ -286,7 +273,7 @@ void Pass::Run() {
       }
     }
     if (step == Step::kHelp) {
-      if (!helping_) helping_.emplace(platform::RandomSeed(), expected_words_);
+      if (!helping_) helping_.emplace(platform::RandomSeed());
       FindAhead(*part, *helping_, scratch_, nullptr);
       continue;
     }
@@ -323,7 +310,7 @@ void Pass::StartWorkers() {
 void Pass::Work() {
   Worker worker;
   try {
-    worker.seen.emplace(platform::RandomSeed(), expected_words_);
+    worker.seen.emplace(platform::RandomSeed());
     worker.collator.emplace(in_.locale);
   } catch (...) {
     return;
@@ -551,7 +538,16 @@ void Pass::FindInline(Part& part) {
     bool committing = false;  // A failure then is the commit's, not the read's.
     try {
       part.end_marked = Scan(part, [&](WordBatch words) {
-        seen_.InsertBatch(words, [&](std::string_view word) { fresh.Keep(word); });
+        seen_.InsertBatch(words, [&](std::string_view word) {
+          if (word.size() <= TIndexList::kLongEntry) {
+            fresh.Keep(word);
+            return;
+          }
+          committing = true;  // A long word goes in as it is, not copied.
+          commit();
+          CommitNewWord(target_, word);
+          committing = false;
+        });
         if (fresh.lengths.size() >= 4 * tuning_.chunk_size) {
           committing = true;
           commit();
