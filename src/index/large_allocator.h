@@ -30,14 +30,18 @@ struct LargeAllocator {
   template <class U>
   LargeAllocator(const LargeAllocator<U>&) {}
 
+  // Blocks of 16-byte keys are compared with aligned SSE2 loads; the heap
+  // of 32-bit Windows aligns to 8 bytes only, so small blocks ask for it.
+  static constexpr std::align_val_t kAlign{alignof(T) > 16 ? alignof(T) : 16};
+
   T* allocate(size_t n) {
     if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
-    if (n * sizeof(T) < kLarge) return std::allocator<T>().allocate(n);
+    if (n * sizeof(T) < kLarge) return static_cast<T*>(::operator new(n * sizeof(T), kAlign));
     return static_cast<T*>(platform::AllocateLarge(n * sizeof(T)));
   }
   void deallocate(T* block, size_t n) {
     if (n * sizeof(T) < kLarge) {
-      std::allocator<T>().deallocate(block, n);
+      ::operator delete(block, n * sizeof(T), kAlign);
     } else {
       platform::FreeLarge(block, n * sizeof(T));
     }
