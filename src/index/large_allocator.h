@@ -41,7 +41,7 @@ struct LargeAllocator {
   }
   void deallocate(T* block, size_t n) {
     if (n * sizeof(T) < kLarge) {
-      ::operator delete(block, n * sizeof(T), kAlign);
+      ::operator delete(block, kAlign);
     } else {
       platform::FreeLarge(block, n * sizeof(T));
     }
