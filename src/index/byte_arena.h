@@ -40,10 +40,6 @@ class ByteArena {
     room_ += n;
     size_ -= n;
   }
-  // Makes room for `bytes` more in one block.
-  void Reserve(size_t bytes) {
-    if (room_ < bytes) NewBlock(bytes);
-  }
   size_t size() const { return size_; }  // All bytes appended.
 
  private:

@@ -25,16 +25,6 @@ void TIndexList::Add(std::string_view stem) {
   Append(stem, key_);
 }
 
-void TIndexList::Reserve(size_t count, size_t bytes) {
-  foldings_.Reserve(foldings_.Count() + count, bytes_.size() + bytes);
-  entries_.reserve(entries_.size() + count);
-  bytes_.Reserve(bytes);
-  // A sort key of a stem of Latin letters is about as long as the stem and
-  // its level separators. (Room not used costs no memory: no page of it is
-  // touched.)
-  if (collator_->HasSortKeys()) keys_.Reserve(bytes + 8 * count);
-}
-
 void TIndexList::AddWithKeys(std::span<const Keyed> stems) {
   constexpr size_t kAhead = 8;  // Enough to cover a trip to memory.
   folded_.clear();

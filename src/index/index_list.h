@@ -53,9 +53,6 @@ class TIndexList {
   // Entries longer than this get no sort key; see Order().
   static constexpr size_t kLongEntry = 4096;
 
-  // Makes room for `count` more stems of `bytes` bytes in all, so that
-  // adding them moves nothing (where more come, the room grows as ever).
-  void Reserve(size_t count, size_t bytes);
 
   // Runs `there` on another thread while `here` runs on this one, and
   // returns once both are done; a failure of either is raised.

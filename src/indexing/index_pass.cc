@@ -505,10 +505,9 @@ bool Pass::Scan(Part& part, const std::function<void(WordBatch)>& on_words,
   }
   bool stretch = tuning_.plan == PassTuning::Plan::kStretches;
   BufferedInput input(in_.text.Capacity());
-  StretchEnd end(part.start, part.end);
   if (stretch) {
     input.OpenTail(in_.text, part.start);
-    input.EndAt(&end);
+    input.EndAt(part.end);
   } else {
     input.OpenBlock(std::span<char>(part.block.data(), part.block.size()));
   }

@@ -104,7 +104,7 @@ void BufferedInput::Refill() {
 
 size_t BufferedInput::ReadInto(char* to) {
   size_t got = 0;
-  size_t want = end_ != nullptr ? end_->Claim(offset_, capacity_) : capacity_;
+  size_t want = static_cast<size_t>(std::min<uint64_t>(capacity_, end_ - std::min(end_, offset_)));
   if (want == 0) {
     // The limit: the end, without a read.
   } else if (file_ == platform::kNoFile) {

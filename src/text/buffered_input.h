@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,46 +14,6 @@
 #include "platform/platform.h"
 
 namespace wortreg {
-
-// Where a stretch of the input ends that one reader reads while another
-// thread may cut it short. The reader claims the bytes of each read before
-// it makes it; a cut holds only where no byte behind it is claimed, so the
-// reader never reads past a cut.
-class StretchEnd {
- public:
-  StretchEnd(uint64_t start, uint64_t end) : claimed_(start), end_(end) {}
-
-  // For the reader: of up to `want` bytes from `offset`, those before the
-  // end, claimed.
-  size_t Claim(uint64_t offset, size_t want) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    size_t can = static_cast<size_t>(std::min<uint64_t>(want, end_ - std::min(end_, offset)));
-    claimed_ = std::max(claimed_, offset + can);
-    return can;
-  }
-  // For another thread: ends the stretch at `at`, before its end, unless a
-  // byte from there on is claimed. Returns whether it did.
-  bool CutAt(uint64_t at) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (at < claimed_ || at >= end_) return false;
-    end_ = at;
-    return true;
-  }
-  // Up to where the reader has claimed bytes, and where the stretch ends.
-  uint64_t Claimed() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return claimed_;
-  }
-  uint64_t End() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return end_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  uint64_t claimed_;
-  uint64_t end_;
-};
 
 class BufferedInput {
  public:
@@ -96,9 +55,9 @@ class BufferedInput {
   // `source`'s, who closes it). A failing read of `source`'s bytes fails
   // here when this reader reaches the bytes it would have read.
   void OpenTail(const BufferedInput& source, uint64_t from);
-  // Reads end where `end` says, as if the input ended there; nullptr: at
-  // the input's end. `end` must outlive the reads.
-  void EndAt(StretchEnd* end) { end_ = end; }
+  // Reads end before byte `end`, as if the input ended there (UINT64_MAX:
+  // at the input's end).
+  void EndAt(uint64_t end) { end_ = end; }
   // Where, from byte `from` on, the first byte stands that no word holds
   // (not a letter, not an apostrophe), looked for in one read of at most
   // 64 KiB that changes nothing; false where there is none or the read
@@ -161,7 +120,7 @@ class BufferedInput {
   bool position_shared_ = false;    // Closed here; not by a second reader.
   bool positional_ = false;  // Reads at offset_ (a second reader).
   uint64_t offset_ = 0;      // Of the next read in the file or bytes.
-  StretchEnd* end_ = nullptr;
+  uint64_t end_ = UINT64_MAX;  // Of the reads.
   std::string_view bytes_;   // After OpenBytes: all of them.
   uint64_t fail_at_ = UINT64_MAX;  // After OpenBytes: a read from here on fails.
 };
