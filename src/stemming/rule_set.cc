@@ -49,48 +49,8 @@ bool StopWords::Contains(std::string_view word) const {
 
 namespace {
 
-// From how many patterns a rule's patterns are listed by their first byte.
-constexpr size_t kListedPatterns = 4;
-
-// The bytes a pattern byte other than "?" accepts (PatternByteAccepts).
-std::string_view AcceptedBytes(const char& pattern_byte) {
-  auto members = [](char pattern) {
-    std::string bytes;
-    for (int b = 0; b < 256; ++b) {
-      if (PatternByteAccepts(pattern, static_cast<char>(b))) bytes += static_cast<char>(b);
-    }
-    return bytes;
-  };
-  static const std::string vowels = members('%');
-  static const std::string consonants = members('*');
-  switch (pattern_byte) {
-    case '%': return vowels;
-    case '*': return consonants;
-    default: return std::string_view(&pattern_byte, 1);
-  }
-}
-
-RuleIndex::PatternLists ListPatterns(const Rule& rule) {
-  RuleIndex::PatternLists lists;
-  std::array<uint32_t, 257> counts{};
-  for (const std::string& pattern : rule.patterns) {
-    if (pattern.empty() || pattern[0] == '?') continue;
-    for (char b : AcceptedBytes(pattern[0])) ++counts[static_cast<unsigned char>(b)];
-  }
-  for (size_t b = 0; b < 256; ++b) lists.starts[b + 1] = lists.starts[b] + counts[b];
-  lists.patterns.resize(lists.starts[256]);
-  std::array<uint32_t, 257> next = lists.starts;
-  for (uint32_t j = 0; j < rule.patterns.size(); ++j) {
-    const std::string& pattern = rule.patterns[j];
-    if (pattern.empty()) continue;  // Matches nothing.
-    if (pattern[0] == '?') {
-      lists.any.push_back(j);
-      continue;
-    }
-    for (char b : AcceptedBytes(pattern[0])) lists.patterns[next[static_cast<unsigned char>(b)]++] = j;
-  }
-  return lists;
-}
+// From how many patterns a rule's patterns are merged into a trie.
+constexpr size_t kTriePatterns = 4;
 
 }  // namespace
 
@@ -116,12 +76,11 @@ void IndexRules(RuleSet& rules) {
   for (uint32_t i = 0; i < rules.Rules.size(); ++i) {
     for_each_list(i, [&](size_t list) { index.rules[next[list]++] = i; });
   }
-  index.pattern_lists_of.assign(rules.Rules.size(), RuleIndex::kNoPatternLists);
-  index.pattern_lists.reserve(rules.Rules.size());
+  index.trie_of.assign(rules.Rules.size(), RuleIndex::kNoTrie);
   for (size_t i = 0; i < rules.Rules.size(); ++i) {
-    if (rules.Rules[i].patterns.size() < kListedPatterns) continue;
-    index.pattern_lists_of[i] = static_cast<uint32_t>(index.pattern_lists.size());
-    index.pattern_lists.push_back(ListPatterns(rules.Rules[i]));
+    if (rules.Rules[i].patterns.size() < kTriePatterns) continue;
+    index.trie_of[i] = static_cast<uint32_t>(index.pattern_tries.size());
+    index.pattern_tries.emplace_back(rules.Rules[i].patterns);
   }
   index.rule_count = rules.Rules.size();
   rules.Index = std::move(index);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "collation/text_collator.h"
+#include "stemming/pattern_trie.h"
 #include "stemming/string_list.h"
 
 namespace wortreg {
@@ -77,20 +78,12 @@ struct RuleIndex {
   std::vector<uint32_t> rules;
   size_t rule_count = static_cast<size_t>(-1);  // Of the rules it was made for.
 
-  // For a rule of many patterns, for each byte b, the numbers of the
-  // patterns whose first byte is a letter or class that accepts b (the
-  // byte in front of the ending): patterns[starts[b]] up to
-  // patterns[starts[b + 1]]; and those whose first byte is "?", which
-  // accept any.
-  struct PatternLists {
-    std::array<uint32_t, 257> starts{};
-    std::vector<uint32_t> patterns;
-    std::vector<uint32_t> any;
-  };
-  std::vector<PatternLists> pattern_lists;
-  // Per rule, its PatternLists, or kNoPatternLists where it has few patterns.
-  static constexpr uint32_t kNoPatternLists = UINT32_MAX;
-  std::vector<uint32_t> pattern_lists_of;
+  // For a rule of many patterns, its patterns merged (PatternTrie).
+  std::vector<PatternTrie> pattern_tries;
+  // Per rule, its number among pattern_tries, or kNoTrie where it has few
+  // patterns.
+  static constexpr uint32_t kNoTrie = UINT32_MAX;
+  std::vector<uint32_t> trie_of;
 
   std::span<const uint32_t> ForLastByte(unsigned char b) const {
     return {rules.data() + starts[b], rules.data() + starts[b + 1]};

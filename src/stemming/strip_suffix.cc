@@ -42,24 +42,14 @@ bool Applies(const Rule& rule, std::string_view word) {
   return false;
 }
 
-// The same for rule i of an indexed set: where the rule has many
-// patterns, only those whose first byte accepts the byte in front of the
-// ending are tried. (Which of them matches first does not matter here.)
+// The same for rule i of an indexed set, whose many patterns are tested
+// in one walk of their trie.
 bool AppliesIndexed(const RuleSet& rules, uint32_t i, std::string_view word) {
-  uint32_t lists = rules.Index.pattern_lists_of[i];
-  if (lists == RuleIndex::kNoPatternLists) return Applies(rules.Rules[i], word);
+  uint32_t trie = rules.Index.trie_of[i];
+  if (trie == RuleIndex::kNoTrie) return Applies(rules.Rules[i], word);
   const Rule& rule = rules.Rules[i];
-  if (!EndsWith(word, rule.ending) || word.size() == rule.ending.size()) return false;
-  std::string_view stem(word.data(), word.size() - rule.ending.size());
-  const RuleIndex::PatternLists& listed = rules.Index.pattern_lists[lists];
-  unsigned char before = static_cast<unsigned char>(stem.back());
-  for (uint32_t k = listed.starts[before]; k < listed.starts[before + 1]; ++k) {
-    if (PatternMatches(rule.patterns[listed.patterns[k]], stem)) return true;
-  }
-  for (uint32_t j : listed.any) {
-    if (PatternMatches(rule.patterns[j], stem)) return true;
-  }
-  return false;
+  if (!EndsWith(word, rule.ending)) return false;
+  return rules.Index.pattern_tries[trie].AcceptsEnd(word.substr(0, word.size() - rule.ending.size()));
 }
 
 }  // namespace

@@ -147,5 +147,22 @@ TEST(StripSuffixTest, TheBytesALookNamesDecideThePass) {
   }
 }
 
+// The index looks a rule up by its ending's last byte and tests a rule of
+// many patterns through their trie: the same pass as rule after rule.
+TEST(StripSuffixTest, TheIndexedPassIsThePlainOne) {
+  std::mt19937 random(7);
+  for (int set = 0; set < 3000; ++set) {
+    RuleSet plain;
+    plain.Rules = RandomRules(random, 6, "ab", "ab%*?", 12);
+    RuleSet indexed = plain;
+    IndexRules(indexed);
+    for (int w = 0; w < 20; ++w) {
+      std::string word;
+      for (size_t n = random() % 7; n > 0; --n) word += "abeB"[random() % 4];
+      ASSERT_EQ(RuleFor(indexed, word), RuleFor(plain, word)) << word << " in set " << set;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wortreg

@@ -30,7 +30,7 @@ inline std::vector<Rule> TowersOfHanoi(int k) {
 // Up to `most` random rules: endings and replacements of up to 2 bytes of
 // `bytes`, one or two patterns of up to 2 bytes of `pattern_bytes`.
 inline std::vector<Rule> RandomRules(std::mt19937& random, size_t most, const std::string& bytes,
-                                     const std::string& pattern_bytes) {
+                                     const std::string& pattern_bytes, size_t most_patterns = 2) {
   auto pick = [&](const std::string& from) {
     std::string out;
     size_t length = std::uniform_int_distribution<size_t>(0, 2)(random);
@@ -41,7 +41,7 @@ inline std::vector<Rule> RandomRules(std::mt19937& random, size_t most, const st
   size_t count = 1 + random() % most;
   for (size_t i = 0; i < count; ++i) {
     Rule rule{pick(bytes), pick(bytes), {}};
-    size_t patterns = 1 + random() % 2;
+    size_t patterns = 1 + random() % most_patterns;
     for (size_t j = 0; j < patterns; ++j) rule.patterns.push_back(pick(pattern_bytes));
     rules.push_back(rule);
   }
