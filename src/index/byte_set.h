@@ -141,17 +141,22 @@ class BasicByteSet {
   void Grow() { Rehash(slots_.size() * 2); }
 
   // Moves the keys to a table of `slots` slots; keys of the overflow set
-  // move in where they fit.
+  // move in where they fit. The keys' bytes stay where they are: only the
+  // slots are made again.
   void Rehash(size_t slots) {
     LargeVector<Slot> old(slots);
     old.swap(slots_);
-    LargeString old_arena;
-    old_arena.swap(arena_);
     std::set<std::string, std::less<>> old_overflow;
     old_overflow.swap(overflow_);
-    arena_.reserve(old_arena.size());
     for (const Slot& slot : old) {
-      if (slot.offset != kEmpty) Place(std::string_view(old_arena).substr(slot.offset, slot.meta >> 24));
+      if (slot.offset == kEmpty) continue;
+      std::string_view key = std::string_view(arena_).substr(slot.offset, slot.meta >> 24);
+      Slot* place = Probe(key, hash_(key));
+      if (place == nullptr) {
+        overflow_.emplace(key);  // Its bytes in the arena are left unused.
+      } else {
+        *place = slot;
+      }
     }
     for (const std::string& key : old_overflow) Place(key);
   }
