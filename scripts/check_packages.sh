@@ -51,6 +51,7 @@ check_deb() {
   for f in usr/bin/wortreg usr/bin/wortreg-run usr/bin/wortreg-rules usr/share/man/man1/wortreg.1.gz \
            usr/share/man/man1/wortreg-run.1.gz usr/share/man/man1/wortreg-rules.1.gz \
            usr/share/wortreg/english.table usr/share/doc/wortreg/README.md \
+           usr/share/doc/wortreg/docs/rules.md usr/share/doc/wortreg/docs/platforms.md \
            usr/share/doc/wortreg/copyright usr/share/doc/wortreg/changelog.gz \
            usr/share/wortreg/rules/end.txt usr/share/wortreg/rules/replace.txt \
            usr/share/wortreg/rules/ignore.txt usr/share/wortreg/rules/prereq0.txt; do

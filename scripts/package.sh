@@ -2,7 +2,7 @@
 # Makes the release packages in dist/, the version taken from CMakeLists.txt:
 #   wortreg_<version>_amd64.deb   /usr/bin/wortreg, wortreg-rules and wortreg-run, their man
 #                                 pages, the English rule set under
-#                                 /usr/share/wortreg/rules, README and
+#                                 /usr/share/wortreg/rules, README, docs/ and
 #                                 copyright under /usr/share/doc/wortreg
 #   wortreg_<version>_arm64.deb   the same for 64-bit ARM, cross-built
 #                                 (cmake/aarch64-linux-gnu.cmake) in
@@ -65,6 +65,8 @@ make_deb() {
   doc=$root/usr/share/doc/wortreg
   mkdir -p "$doc" "$root/DEBIAN"
   cp README.md "$doc/README.md"
+  mkdir -p "$doc/docs"
+  cp docs/*.md "$doc/docs/"
   cp packaging/debian/copyright "$doc/copyright"
   fill packaging/debian/changelog.in | gzip -9n >"$doc/changelog.gz"
   gzip -9n "$root"/usr/share/man/man1/*.1
