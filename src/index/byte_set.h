@@ -54,7 +54,7 @@ struct KeyedBytesHash {
 template <class Hash = KeyedBytesHash>
 class BasicByteSet {
  public:
-  explicit BasicByteSet(uint64_t seed) : hash_(seed), slots_(kInitialSlots) {}
+  explicit BasicByteSet(uint64_t seed) : hash_(seed), slots_(kInitialSlots, kEmpty) {}
 
   // Adds key unless present. Returns whether it was added.
   bool Insert(std::string_view key) { return InsertHashed(key, HashOf(key)); }
@@ -69,10 +69,8 @@ class BasicByteSet {
     if (slot == nullptr) {
       if (!overflow_.emplace(key).second) return false;
     } else {
-      if (slot->offset != kEmpty) return false;
-      slot->offset = arena_.size();
-      slot->meta = Meta(key.size(), hash);
-      arena_.append(key);
+      if (*slot != kEmpty) return false;
+      *slot = Append(key, hash);
     }
     if (++count_ * 2 > slots_.size()) Grow();
     return true;
@@ -80,7 +78,7 @@ class BasicByteSet {
 
   bool Contains(std::string_view key) const {
     const Slot* slot = const_cast<BasicByteSet*>(this)->Probe(key, hash_(key));
-    return slot == nullptr ? overflow_.contains(key) : slot->offset != kEmpty;
+    return slot == nullptr ? overflow_.contains(key) : *slot != kEmpty;
   }
 
   size_t Count() const { return count_; }
@@ -90,7 +88,7 @@ class BasicByteSet {
   // Empties the set, keeping its memory: a set used again costs no fresh
   // pages.
   void Clear() {
-    std::fill(slots_.begin(), slots_.end(), Slot{});
+    std::fill(slots_.begin(), slots_.end(), kEmpty);
     arena_.clear();
     overflow_.clear();
     count_ = 0;
@@ -108,30 +106,48 @@ class BasicByteSet {
  private:
   static constexpr size_t kInitialSlots = 1024;  // A power of two.
   static constexpr size_t kMaxProbe = 32;
-  static constexpr uint64_t kEmpty = UINT64_MAX;
 
-  // meta packs the key's length (up to 2^40 bytes) and 24 bits of its hash,
-  // so one comparison rules out most keys that are not the one sought.
-  struct Slot {
-    uint64_t offset = kEmpty;  // Of the key in arena_.
-    uint64_t meta = 0;
-  };
-  static uint64_t Meta(size_t length, uint64_t hash) {
-    return (static_cast<uint64_t>(length) << 24) | (hash >> 40);
+  // A slot holds where its key starts in the arena (plus one, so that 0 is
+  // empty) and 24 bits of the key's hash, so one comparison rules out most
+  // keys that are not the one sought. In the arena, each key's length
+  // comes in front of its bytes, seven bits a byte, low bits first.
+  using Slot = uint64_t;
+  static constexpr Slot kEmpty = 0;
+  static constexpr int kTagBits = 24;
+  static Slot Tag(uint64_t hash) { return hash >> (64 - kTagBits); }
+  static Slot MakeSlot(size_t offset, uint64_t hash) { return (Slot{offset + 1} << kTagBits) | Tag(hash); }
+  std::string_view KeyAt(Slot slot) const {
+    const char* at = arena_.data() + (slot >> kTagBits) - 1;
+    size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+      unsigned char byte = static_cast<unsigned char>(*at++);
+      length |= static_cast<size_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) break;
+    }
+    return std::string_view(at, length);
+  }
+  // Puts key in the arena; returns its slot.
+  Slot Append(std::string_view key, uint64_t hash) {
+    size_t offset = arena_.size();
+    size_t length = key.size();
+    for (; length >= 0x80; length >>= 7) arena_.push_back(static_cast<char>(0x80 | (length & 0x7F)));
+    arena_.push_back(static_cast<char>(length));
+    arena_.append(key);
+    return MakeSlot(offset, hash);
   }
 
   // The slot holding key, or the empty slot where it belongs, or nullptr
   // when the window is full of other keys.
   Slot* Probe(std::string_view key, uint64_t hash) {
     size_t mask = slots_.size() - 1;
-    uint64_t meta = Meta(key.size(), hash);
+    Slot tag = Tag(hash);
     size_t i = hash & mask;
     for (size_t n = 0; n < kMaxProbe; ++n, i = (i + 1) & mask) {
       Slot& slot = slots_[i];
-      if (slot.offset == kEmpty) return &slot;
-      if (slot.meta == meta &&
-          SameBytes(arena_.data() + slot.offset, key.data(), key.size())) {
-        return &slot;
+      if (slot == kEmpty) return &slot;
+      if ((slot & ((Slot{1} << kTagBits) - 1)) == tag) {
+        std::string_view there = KeyAt(slot);
+        if (there.size() == key.size() && SameBytes(there.data(), key.data(), key.size())) return &slot;
       }
     }
     return nullptr;
@@ -144,13 +160,13 @@ class BasicByteSet {
   // move in where they fit. The keys' bytes stay where they are: only the
   // slots are made again.
   void Rehash(size_t slots) {
-    LargeVector<Slot> old(slots);
+    LargeVector<Slot> old(slots, kEmpty);
     old.swap(slots_);
     std::set<std::string, std::less<>> old_overflow;
     old_overflow.swap(overflow_);
-    for (const Slot& slot : old) {
-      if (slot.offset == kEmpty) continue;
-      std::string_view key = std::string_view(arena_).substr(slot.offset, slot.meta >> 24);
+    for (Slot slot : old) {
+      if (slot == kEmpty) continue;
+      std::string_view key = KeyAt(slot);
       Slot* place = Probe(key, hash_(key));
       if (place == nullptr) {
         overflow_.emplace(key);  // Its bytes in the arena are left unused.
@@ -169,9 +185,7 @@ class BasicByteSet {
       overflow_.emplace(key);
       return;
     }
-    slot->offset = arena_.size();
-    slot->meta = Meta(key.size(), hash);
-    arena_.append(key);
+    *slot = Append(key, hash);
   }
 
   Hash hash_;

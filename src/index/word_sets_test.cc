@@ -58,6 +58,11 @@ TEST(WordSetsTest, AnswerAsAPlainSetWithTheKeyedHash) {
   reserved.Reserve(9000, 50000);
   ExpectEachWordNewOnce(reserved, Words(12000, 10, 5));
   EXPECT_EQ(reserved.Count(), 15000u);
+  // Keys whose length takes one, two and three bytes in front of them.
+  for (size_t length : {127, 128, 300, 16384, 20000}) {
+    ByteSet long_keys(length);
+    ExpectEachWordNewOnce(long_keys, Words(length < 1000 ? 3000 : 60, length, static_cast<uint32_t>(length)));
+  }
   for (size_t length : {5, 16, 17, 32, 33, 80}) {
     SeenWords seen(length);
     ExpectEachWordNewOnce(seen, Words(5000, length, static_cast<uint32_t>(length)));
