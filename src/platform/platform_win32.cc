@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -270,101 +269,6 @@ SaveResult OverwriteInPlace(HANDLE file, const std::string& name, std::string_vi
   return result;
 }
 
-// The name as the system resolves it: the full path, and the final path of
-// the open file (links followed), both without the \\?\ prefix.
-bool ReachedWithoutLinks(HANDLE file, const std::string& name) {
-  char final_path[MAX_PATH * 2], full_path[MAX_PATH * 2];
-  DWORD n = GetFinalPathNameByHandleA(file, final_path, sizeof(final_path), FILE_NAME_NORMALIZED);
-  DWORD m = GetFullPathNameA(name.c_str(), sizeof(full_path), full_path, nullptr);
-  if (n == 0 || n >= sizeof(final_path) || m == 0 || m >= sizeof(full_path)) return false;
-  const char* resolved = final_path;
-  if (std::strncmp(resolved, "\\\\?\\", 4) == 0) resolved += 4;
-  return lstrcmpiA(resolved, full_path) == 0;
-}
-
-// Whether a new file moved over this one changes nothing but its content:
-// one link, no link on the way to it, none of the attributes a new file
-// would not have.
-bool MoveKeepsIdentity(HANDLE file, const std::string& name) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info) || info.nNumberOfLinks != 1) return false;
-  constexpr DWORD kSpecial = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT |
-                             FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_ENCRYPTED;
-  return (info.dwFileAttributes & kSpecial) == 0 && ReachedWithoutLinks(file, name);
-}
-
-// A short name beside the file for the new content: the plain create
-// accepts a name near the path limit, so the new file's must not be longer.
-std::string TemporaryName(const std::string& name, int attempt) {
-  std::string dir = DirectoryPart(name);
-  char file[16];
-  std::snprintf(file, sizeof(file), "~wr%05lx.tmp",
-                (GetCurrentProcessId() * 31 + static_cast<DWORD>(attempt)) & 0xFFFFF);
-  return dir + file;
-}
-
-// Removes the new files that saves killed before their move left beside
-// `name`: a file of TemporaryName's form that nobody holds open (the save
-// holds its own without sharing until the move, so its delete fails).
-void RemoveLeftovers(const std::string& name) {
-  std::string dir = DirectoryPart(name);
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((dir + "~wr?????.tmp").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    bool ours = std::strlen(found.cFileName) == 12 &&
-                (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    for (int i = 3; ours && i < 8; ++i) {
-      char c = found.cFileName[i];
-      ours = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    }
-    if (ours) DeleteFileA((dir + found.cFileName).c_str());
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-}
-
-// Replaces the file by a new one moved over it; nothing where it cannot,
-// and the file is to be written in place instead, through `file` (the old
-// file, held without sharing; opened anew if the move needed it free).
-std::optional<SaveResult> ReplaceByMove(HANDLE& file, const std::string& name,
-                                        std::string_view data) {
-  std::string temp;
-  HANDLE fresh = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 16 && fresh == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = TemporaryName(name, attempt);
-    if (temp.size() > name.size() && temp.size() >= MAX_PATH - 12) return std::nullopt;
-    fresh = Create(name, temp, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
-    if (fresh == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return std::nullopt;
-  }
-  if (fresh == INVALID_HANDLE_VALUE) return std::nullopt;
-  DWORD error = WriteAll(fresh, data);
-  if (error == 0) FlushFaulty(fresh, &error);
-  if (!Close(fresh) && error == 0) error = GetLastError();
-  if (error != 0) {
-    DeleteFileA(temp.c_str());
-    Close(file);
-    return Failed(SaveFailure::kWrite, error);
-  }
-  Close(file);  // The move needs the old file free.
-  DWORD fault;
-  bool moved;
-  if (Faulty(Operation::kRename, name, &fault) && fault != 0) {
-    moved = false;
-    SetLastError(fault);
-  } else {
-    moved = MoveFileExA(temp.c_str(), name.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  }
-  if (moved) return SaveResult{};
-  error = GetLastError();
-  DeleteFileA(temp.c_str());
-  // Moving over the file may be refused where writing it is allowed.
-  file = Create(name, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
-  if (file == INVALID_HANDLE_VALUE) return Failed(SaveFailure::kCreate, error);
-  return std::nullopt;
-}
-
 // A new file, made by the open itself: written, or removed again.
 SaveResult FillNewFile(HANDLE file, const std::string& name, std::string_view data) {
   DWORD error = WriteAll(file, data);
@@ -463,22 +367,18 @@ int CloseFile(FileHandle file) {
 // would succeed (CreateFileA, GENERIC_READ | GENERIC_WRITE, no sharing,
 // CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL): the name is opened with the same
 // access and sharing, but not emptied by the open. A new file gets the
-// content and is removed on failure; a plain disk file reached without
-// links is replaced by a new file moved over it; anything else (links,
-// read-only, hidden or system files, devices such as NUL and CON) is
-// written in place, keeping the file and its attributes. (Windows refuses
-// the original create on a hidden or system file; Wine does not, and
-// neither does the program: it writes such a file in place.)
+// content and is removed on failure; an existing one is written where it
+// stands, as the plain create writes it, so that it keeps its identity
+// (owner, access rights, attributes, creation time, links), with its old
+// content kept aside and put back where the write fails; a device such as
+// NUL or CON is written through. (Windows refuses the original create on a
+// hidden or system file; Wine does not, and neither does the program.)
 SaveResult SaveFile(const std::string& name, std::string_view data) {
   HANDLE file = Create(name, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
   if (file == INVALID_HANDLE_VALUE) return Failed(SaveFailure::kCreate, GetLastError());
   bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   if (GetFileType(file) != FILE_TYPE_DISK) return WriteThrough(file, data);
-  RemoveLeftovers(name);
   if (!existed) return FillNewFile(file, name, data);
-  if (MoveKeepsIdentity(file, name)) {
-    if (std::optional<SaveResult> result = ReplaceByMove(file, name, data)) return *result;
-  }
   return OverwriteInPlace(file, name, data);
 }
 

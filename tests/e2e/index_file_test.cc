@@ -27,10 +27,12 @@ TEST_F(IndexFileTest, ALongerOldIndexIsReplacedWhole) {
 
 // A save killed between its new file and the move over the old one leaves
 // that file; the next save in the directory removes it, and nothing of the
-// user's that only looks alike.
+// user's that only looks alike. (On Windows an index is written where it
+// stands: no save makes a new file beside it.)
 TEST_F(IndexFileTest, TheNextSaveRemovesTheNewFileOfAKilledSave) {
-  const std::string left = OnWindows() ? "~wr0a1b2.tmp" : ".wortreg-0123456789ab";
-  const std::string alike = OnWindows() ? "~wrzz0a1.tmp" : ".wortreg-0123456789";
+  SKIP_ON_WINDOWS();
+  const std::string left = ".wortreg-0123456789ab";
+  const std::string alike = ".wortreg-0123456789";
   Write("in.txt", "new");
   Write("out.ndx", "old\r\n");
   Write(left, "new\r\n");

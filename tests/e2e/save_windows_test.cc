@@ -72,6 +72,35 @@ TEST_F(SaveWindowsTest, TheSaveSucceedsExactlyWhereThePlainCreateDoes) {
   }
 }
 
+// The plain create writes an existing file where it stands; so does the
+// save: the file keeps its inode, owner and mode (as root: another user's
+// file, open to all), where a new file moved over it would not.
+TEST_F(SaveWindowsTest, AnExistingIndexKeepsItsIdentityAsWithThePlainCreate) {
+  auto identity = [this](const std::string& name) {
+    struct stat st;
+    EXPECT_EQ(stat(Path(name).c_str(), &st), 0) << name;
+    return std::vector<uint64_t>{st.st_ino, st.st_uid, st.st_gid, st.st_mode & 07777u};
+  };
+  for (bool plain : {true, false}) {
+    const char* who = plain ? "the plain create" : "the save";
+    FreshDirectory();
+    Write("in.txt", "alpha beta\n");
+    Write("idx.ndx", std::string(5000, 'o'));
+    chmod(Path("idx.ndx").c_str(), 0666);
+    if (geteuid() == 0) ASSERT_EQ(chown(Path("idx.ndx").c_str(), 65534, 65534), 0);
+    std::vector<uint64_t> before = identity("idx.ndx");
+    if (plain) {
+      ASSERT_TRUE(PlainCreate("idx.ndx"));
+    } else {
+      Outcome outcome = Run({"in.txt", "idx.ndx"});
+      ASSERT_EQ(outcome.exit_code, 0) << outcome.out;
+      EXPECT_EQ(Read("idx.ndx"), "alpha\r\nbeta\r\n");
+      EXPECT_EQ(dir().List(), (std::vector<std::string>{"idx.ndx", "in.txt", "rules"}));
+    }
+    EXPECT_EQ(identity("idx.ndx"), before) << who;
+  }
+}
+
 TEST_F(SaveWindowsTest, WhatTheSaveWritesThroughStaysWhatItWas) {
   Write("real.ndx", "old\r\n");
   ASSERT_EQ(symlink("real.ndx", Path("link.ndx").c_str()), 0);
