@@ -52,6 +52,9 @@ void CheckStatus(UErrorCode status) {
 // kLeftOut where it is not in the text part (the special characters, the
 // soft hyphen, NUL).
 constexpr uint32_t kLeftOut = 1u << 31;
+// An entry's mark where the character joins no letter before it
+// (WindowsUnjoinedCharacters).
+constexpr uint32_t kJoinsNothing = 1u << 30;
 // A fast_primary entry: the byte's primary weight in the low 16 bits, and
 // whether the byte starts or continues a contraction; kNoFastPrimary where
 // the byte has no primary weight of its own.
@@ -136,14 +139,17 @@ std::array<unsigned char, 256> FoldTable(const std::array<char16_t, 256>& decode
   return fold;
 }
 
-void FillByteTables(IcuCollation& collation, int code_page) {
-  std::array<char16_t, 256> decode = DecodeTable(code_page);
+void FillByteTables(IcuCollation& collation, const std::string& locale) {
+  std::array<char16_t, 256> decode = DecodeTable(WindowsAnsiCodePage(locale));
+  std::u16string_view unjoined = WindowsUnjoinedCharacters(locale);
   collation.fold = FoldTable(decode);
   for (int b = 0; b < 256; ++b) {
     char16_t c = decode[collation.fold[b]];
     unsigned char weight = SpecialWeight(c);
     bool left_out = b == 0 || weight != 0 || c == kWindowsIgnoredCharacter;
-    collation.entries[b] = (left_out ? kLeftOut : c) | static_cast<uint32_t>(weight) << kWeightShift;
+    bool joins_nothing = unjoined.find(c) != std::u16string_view::npos;
+    collation.entries[b] = (left_out ? kLeftOut : c) | static_cast<uint32_t>(weight) << kWeightShift |
+                           (joins_nothing ? kJoinsNothing : 0);
   }
 }
 
@@ -180,7 +186,8 @@ uint32_t CountPrimaries(UCollator* collator, char16_t c) {
 // has special characters. Where characters were left out between two of
 // the text, a combining grapheme joiner stands instead: it weighs nothing,
 // but keeps the two from forming one letter of the locale (Czech "c-h" is
-// no "ch", as for Windows).
+// no "ch", as for Windows). So it does in front of a character that joins
+// no letter before it on Windows.
 class CollationText {
  public:
   CollationText(const IcuCollation& collation, std::string_view bytes) {
@@ -196,7 +203,7 @@ class CollationText {
       all |= entry;
     }
     size_t n = bytes.size();
-    if (all & kLeftOut) {  // Rare: close the gaps.
+    if (all & (kLeftOut | kJoinsNothing)) {  // Rare: close the gaps.
       n = 0;
       bool gap = false;
       for (unsigned char c : bytes) {
@@ -205,7 +212,7 @@ class CollationText {
           gap = n > 0;
           continue;
         }
-        if (gap) out[n++] = kJoiner;
+        if (gap || ((entry & kJoinsNothing) && n > 0)) out[n++] = kJoiner;
         out[n++] = static_cast<char16_t>(entry);
         gap = false;
       }
@@ -265,7 +272,7 @@ std::unique_ptr<IcuCollation> MakeCollation(const std::string& locale) {
   ucol_setAttribute(collation->collator, UCOL_STRENGTH, UCOL_TERTIARY, &status);
   ucol_setAttribute(collation->collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
   CheckStatus(status);
-  FillByteTables(*collation, WindowsAnsiCodePage(name));
+  FillByteTables(*collation, name);
   for (int b = 0; b < 256; ++b) {
     uint32_t entry = collation->entries[b];
     collation->primaries[b] =

@@ -68,9 +68,15 @@ std::u16string WindowsLocaleTailoring(const std::string& locale) {
   // Turkish: the dotless ı and the dotted İ are i with an accent, one less
   // than any, one between grave and circumflex.
   if (language == "tr" || language == "az") return u"&i\uE000=\u0131&\u00EC<<\u0130";
-  // Czech: the diaeresis and the dot above before the acute.
-  if (language == "cs") return u"&[before 2]\u0301<<\u0308<<\u0307";
+  // Czech: the diaeresis and the dot above before the acute; the middle dot
+  // after an l an accent of it, less than any other.
+  if (language == "cs") return u"&[before 2]\u0301<<\u0308<<\u0307&l\uE000=l\u00B7";
   return u"";
+}
+
+std::u16string_view WindowsUnjoinedCharacters(const std::string& locale) {
+  // Czech takes the middle dot after an l as an accent of it, as ICU does.
+  return Language(locale) == "cs" ? u"" : u"\u00B7";
 }
 
 }  // namespace wortreg

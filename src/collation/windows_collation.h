@@ -18,6 +18,11 @@ inline constexpr std::u16string_view kWindowsSpecialCharacters =
 // The character that counts for nothing: the soft hyphen.
 inline constexpr char16_t kWindowsIgnoredCharacter = u'\u00AD';
 
+// The characters ICU's root order joins with the letter before them into
+// one (the middle dot of Catalan "l\u00B7l") and the locale's Windows
+// order does not.
+std::u16string_view WindowsUnjoinedCharacters(const std::string& locale);
+
 // ICU tailoring rules that give the Windows order, to stand before the
 // locale's own rules.
 std::u16string WindowsTailoring(const std::string& locale);

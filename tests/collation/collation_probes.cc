@@ -1,8 +1,9 @@
 // Writes the strings whose order the collation fixture records, one a line:
 // every byte of the code page alone and between letters, the special
 // characters in every place and pairing, the letters that expand ("ß",
-// "æ", "þ", "½") beside their expansions, and random strings over letters,
-// accents, digits, symbols, dashes and controls. The same bytes every run.
+// "æ", "þ", "½") beside their expansions, the middle dot after an l, and
+// random strings over letters, accents, digits, symbols, dashes and
+// controls. The same bytes every run.
 //
 //   collation_probes > probes.txt
 #include <cstdio>
@@ -82,6 +83,13 @@ int main() {
   for (const char* w : {"can't", "cant", "it's", "its", "bos'n", "bo's'n", "angels", "angels'",
                         "angel's", "co-op", "coop", "we're", "were", "don'ts", "dont", "o'clock",
                         "oclock", "'tis", "tis", "ne'er", "neer"}) {
+    out.push_back(w);
+  }
+  // The middle dot after an l, which ICU's root order takes with it as one
+  // letter (Catalan) and Windows does not.
+  for (const char* w : {"l\xB7", "L\xB7", "l\xB7l", "L\xB7L", "l\xB7L", "l\xB7\xB7", "l\xB7" "a",
+                        "l\xB7'", "l'\xB7", "l-\xB7", "al\xB7la", "alla", "col\xB7lecci\xF3",
+                        "colleccio", "l!", "l~", "l", "la", "n\xB7", "\xB7l"}) {
     out.push_back(w);
   }
   // Each string once, in an order that is not sorted.
