@@ -7,7 +7,7 @@
 # collation follows (src/collation/windows_collation.cc): German, Czech,
 # Swedish, Spanish, Turkish.
 #
-#   scripts/record_collation.sh
+#   scripts/record_collation.sh [LOCALE...]   (only these, e.g. hu_HU)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -29,7 +29,11 @@ record() {  # record LOCALE FILE
   mv "$2.tmp" "$2"
   echo "$2: $(wc -l <"$2") strings ($1, $target Windows program under $loader)"
 }
-record none tests/collation/windows_order.txt
-for locale in de_DE cs_CZ sv_SE es_ES tr_TR; do
+locales=("$@")
+if [ ${#locales[@]} = 0 ]; then
+  record none tests/collation/windows_order.txt
+  locales=(de_DE cs_CZ sv_SE es_ES tr_TR)
+fi
+for locale in "${locales[@]}"; do
   record "$locale.UTF-8" "tests/collation/windows_order.$locale.txt"
 done

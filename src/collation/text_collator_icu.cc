@@ -55,6 +55,18 @@ constexpr uint32_t kLeftOut = 1u << 31;
 // An entry's mark where the character joins no letter before it
 // (WindowsUnjoinedCharacters).
 constexpr uint32_t kJoinsNothing = 1u << 30;
+// An entry's marks for an upper-case letter and a lower-case one: Windows
+// makes no letter of the locale of a lower-case one and an upper-case one
+// after it (Czech "cH" is no "ch", Hungarian "tY" no "ty").
+constexpr uint32_t kUpperCase = 1u << 29;
+constexpr uint32_t kLowerCase = 1u << 28;
+// An entry's marks where the character starts, or continues, a letter of
+// the locale written with several: of those only the ones in one case, or
+// in small letters after a first capital, are one letter on Windows
+// (Hungarian "DZs" is "dz" and "s", where "DZS" and "Dzs" are "dzs"; a
+// doubled letter starts none: "CCs" is "c" and "cs").
+constexpr uint32_t kStartsLetter = 1u << 27;
+constexpr uint32_t kContinuesLetter = 1u << 26;
 // A fast_primary entry: the byte's primary weight in the low 16 bits, and
 // whether the byte starts or continues a contraction; kNoFastPrimary where
 // the byte has no primary weight of its own.
@@ -79,8 +91,8 @@ unsigned char SpecialWeight(char16_t c) {
 }
 
 // The code page's characters, as Windows maps them: a byte the code page
-// leaves undefined stands for the C1 control or Latin-1 character of its
-// value.
+// leaves undefined stands for the C1 control of its value, or from 0xA0 on
+// for a private-use character, which sorts after every letter.
 std::array<char16_t, 256> DecodeTable(int code_page) {
   std::array<char16_t, 256> table{};
   for (int b = 0; b < 256; ++b) table[b] = static_cast<char16_t>(b);
@@ -96,7 +108,11 @@ std::array<char16_t, 256> DecodeTable(int code_page) {
     int32_t n = ucnv_toUChars(converter, out, 4, &byte, 1, &status);
     CheckStatus(status);
     bool undefined = U_FAILURE(status) || n != 1 || out[0] == 0xFFFD || (out[0] == 0x1A && b != 0x1A);
-    if (!undefined) table[b] = out[0];
+    if (!undefined) {
+      table[b] = out[0];
+    } else if (b >= 0xA0) {
+      table[b] = static_cast<char16_t>(0xF800 + b);
+    }
   }
   ucnv_close(converter);
   return table;
@@ -147,9 +163,13 @@ void FillByteTables(IcuCollation& collation, const std::string& locale) {
     char16_t c = decode[collation.fold[b]];
     unsigned char weight = SpecialWeight(c);
     bool left_out = b == 0 || weight != 0 || c == kWindowsIgnoredCharacter;
-    bool joins_nothing = unjoined.find(c) != std::u16string_view::npos;
+    // A letter with an accent joins none before it on Windows either (a
+    // Danish "a\u00E1" is no "aa").
+    bool joins_nothing = unjoined.find(c) != std::u16string_view::npos ||
+                         u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE) == U_DT_CANONICAL;
+    uint32_t letter_case = collation.fold[b] != b ? kUpperCase : u_isalpha(c) ? kLowerCase : 0;
     collation.entries[b] = (left_out ? kLeftOut : c) | static_cast<uint32_t>(weight) << kWeightShift |
-                           (joins_nothing ? kJoinsNothing : 0);
+                           (joins_nothing ? kJoinsNothing : 0) | letter_case;
   }
 }
 
@@ -187,7 +207,8 @@ uint32_t CountPrimaries(UCollator* collator, char16_t c) {
 // the text, a combining grapheme joiner stands instead: it weighs nothing,
 // but keeps the two from forming one letter of the locale (Czech "c-h" is
 // no "ch", as for Windows). So it does in front of a character that joins
-// no letter before it on Windows.
+// no letter before it on Windows, and between a lower-case letter and an
+// upper-case one after it.
 class CollationText {
  public:
   CollationText(const IcuCollation& collation, std::string_view bytes) {
@@ -203,18 +224,25 @@ class CollationText {
       all |= entry;
     }
     size_t n = bytes.size();
-    if (all & (kLeftOut | kJoinsNothing)) {  // Rare: close the gaps.
+    if (all & (kLeftOut | kJoinsNothing | kUpperCase)) {  // Rare: close the gaps.
       n = 0;
       bool gap = false;
+      uint32_t before = 0, two_before = 0;  // The entries of the characters before.
       for (unsigned char c : bytes) {
         uint32_t entry = collation.entries[c];
         if (entry & kLeftOut) {
           gap = n > 0;
           continue;
         }
-        if (gap || ((entry & kJoinsNothing) && n > 0)) out[n++] = kJoiner;
+        bool apart = (entry & kJoinsNothing) || ((entry & kUpperCase) && (before & kLowerCase)) ||
+                     ((entry & kLowerCase) && (before & kUpperCase) && (before & kContinuesLetter) &&
+                      (two_before & kUpperCase) && (two_before & kStartsLetter) &&
+                      static_cast<char16_t>(two_before) != static_cast<char16_t>(before));
+        if (gap || (apart && n > 0)) out[n++] = kJoiner;
         out[n++] = static_cast<char16_t>(entry);
         gap = false;
+        two_before = before;
+        before = entry;
       }
     }
     base_ = out;
@@ -279,6 +307,11 @@ std::unique_ptr<IcuCollation> MakeCollation(const std::string& locale) {
         (entry & kLeftOut) ? 0 : CountPrimaries(collation->collator, static_cast<char16_t>(entry));
     collation->fast_primary[b] = (entry & kLeftOut) ? 0 : FastPrimary(collation->collator, tailored,
                                                                       static_cast<char16_t>(entry));
+    if (!(entry & kLeftOut)) {
+      char16_t c = static_cast<char16_t>(entry);
+      if (tailored.starts_contraction[c]) collation->entries[b] |= kStartsLetter;
+      if (tailored.continues_contraction[c]) collation->entries[b] |= kContinuesLetter;
+    }
   }
   return collation;
 }

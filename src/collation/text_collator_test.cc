@@ -194,7 +194,14 @@ INSTANTIATE_TEST_SUITE_P(Locales, RecordedOrderTest,
                                            std::make_pair("windows_order.cs_CZ.txt", "cs_CZ"),
                                            std::make_pair("windows_order.sv_SE.txt", "sv_SE"),
                                            std::make_pair("windows_order.es_ES.txt", "es_ES"),
-                                           std::make_pair("windows_order.tr_TR.txt", "tr_TR")));
+                                           std::make_pair("windows_order.tr_TR.txt", "tr_TR"),
+                                           std::make_pair("windows_order.hu_HU.txt", "hu_HU"),
+                                           std::make_pair("windows_order.da_DK.txt", "da_DK"),
+                                           std::make_pair("windows_order.nb_NO.txt", "nb_NO"),
+                                           std::make_pair("windows_order.fr_FR.txt", "fr_FR"),
+                                           std::make_pair("windows_order.pl_PL.txt", "pl_PL"),
+                                           std::make_pair("windows_order.fi_FI.txt", "fi_FI"),
+                                           std::make_pair("windows_order.lt_LT.txt", "lt_LT")));
 
 }  // namespace
 }  // namespace wortreg

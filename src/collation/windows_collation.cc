@@ -71,6 +71,20 @@ std::u16string WindowsLocaleTailoring(const std::string& locale) {
   // Czech: the diaeresis and the dot above before the acute; the middle dot
   // after an l an accent of it, less than any other.
   if (language == "cs") return u"&[before 2]\u0301<<\u0308<<\u0307&l\uE000=l\u00B7";
+  // Hungarian: a doubled first letter of a letter written with two is that
+  // letter and the two ("ccs" is "c" and "cs"), not the two twice.
+  if (language == "hu") {
+    return u"&c\u034Fcs=ccs&d\u034Fdz=ddz&d\u034Fdzs=ddzs&g\u034Fgy=ggy&l\u034Fly=lly"
+           u"&n\u034Fny=nny&s\u034Fsz=ssz&t\u034Fty=tty&z\u034Fzs=zzs"
+           // The dot above before the caron; \u2122 before "ty".
+           u"&\u0307<<\u030C&t<\u2122";
+  }
+  // French: the accents compared from the end of the word.
+  if (language == "fr") return u"[backwards 2]";
+  // Finnish: \u00E6 and \u0153 are the two letters, as in the default order.
+  if (language == "fi") return u"&ae=\u00E6&oe=\u0153";
+  // Lithuanian: \u016B before \u0173, where ICU puts it after.
+  if (language == "lt") return u"&U<<\u016B<<<\u016A<<\u0173<<<\u0172";
   return u"";
 }
 

@@ -1,9 +1,9 @@
 // Writes the strings whose order the collation fixture records, one a line:
 // every byte of the code page alone and between letters, the special
 // characters in every place and pairing, the letters that expand ("ß",
-// "æ", "þ", "½") beside their expansions, the middle dot after an l, and
-// random strings over letters, accents, digits, symbols, dashes and
-// controls. The same bytes every run.
+// "æ", "þ", "½") beside their expansions, the middle dot after an l, the
+// letters some locales write with two in every mix of case, and random
+// strings over letters, accents, digits, symbols, dashes and controls. The same bytes every run.
 //
 //   collation_probes > probes.txt
 #include <cstdio>
@@ -91,6 +91,24 @@ int main() {
                         "l\xB7'", "l'\xB7", "l-\xB7", "al\xB7la", "alla", "col\xB7lecci\xF3",
                         "colleccio", "l!", "l~", "l", "la", "n\xB7", "\xB7l"}) {
     out.push_back(w);
+  }
+  // The letters that are two in some locale, in every mix of case, alone,
+  // between letters and doubled (Hungarian writes "tty" for "tyty"), beside
+  // their own letters.
+  for (const char* d : {"ch", "aa", "cs", "dz", "dzs", "gy", "ly", "ny", "sz", "ty", "zs", "ll", "ij"}) {
+    std::string two = d;
+    for (int mix = 0; mix < (1 << two.size()); ++mix) {
+      std::string cased = two;
+      for (size_t k = 0; k < two.size(); ++k) {
+        if (mix & (1 << k)) cased[k] = static_cast<char>(cased[k] - 'a' + 'A');
+      }
+      for (const char* p : {"%", "a%", "%a", "b%b", "%z"}) out.push_back(Fill(p, cased));
+      out.push_back(Fill("a%", std::string(1, cased[0]) + cased));
+    }
+    out.push_back(Fill("a%", std::string(1, two[0])));
+    out.push_back(Fill("a%", two.substr(0, 1) + "z"));
+    out.push_back(Fill("a%", two.substr(1)));
+    out.push_back(Fill("a%a", two.substr(0, 1)));
   }
   // Each string once, in an order that is not sorted.
   std::set<std::string> seen;
