@@ -8,11 +8,12 @@
 #
 # Texts: a slice of real English (the King James Bible and the WordNet 3
 # data files, 26 MB) and a text dense in words apart only by apostrophes
-# and case. Rule sets: the English one in rules/ and tests/collation/rules,
-# whose replacements bring in symbols, digits, accents, dashes, a control,
-# the soft hyphen and letters that equal two ("th"/"þ", "ss"/"ß"). Locales:
-# none set, en_US and de_DE (Wine takes the user's locale from the same
-# variables).
+# and case. Rule sets: the English one in rules/, an empty one, and
+# tests/collation/rules, whose replacements bring in symbols, digits,
+# accents, dashes, a control, the soft hyphen and letters that equal two
+# ("th"/"þ", "ss"/"ß"). Locales: none set, en_US and every locale whose
+# Windows order is recorded in tests/collation (Wine takes the user's
+# locale from the same variables).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -38,7 +39,7 @@ run_both() {
   win=$?
   set -e
   if [ "$lin" != "$win" ] || ! cmp -s "$dir/linux.ndx" "$dir/windows.ndx"; then
-    echo "differs: $(basename "$text"), rules $(basename "$(dirname "$dir")")/$(basename "$dir"), locale $locale (exit $lin / $win)"
+    echo "differs: $(basename "$text"), $(basename "$dir") rules, locale $locale (exit $lin / $win)"
     diff "$dir/linux.ndx" "$dir/windows.ndx" | head -n 10 | cat -v
     return 1
   fi
@@ -46,10 +47,18 @@ run_both() {
 
 same=0
 differ=0
-for rules in rules tests/collation/rules; do
-  dir=$data/$(echo "$rules" | tr / _)
+empty=$data/empty-rules
+rm -rf "$empty" && mkdir -p "$empty" && : >"$empty/end.txt" && : >"$empty/replace.txt" && : >"$empty/ignore.txt"
+locales=(none en_US.UTF-8)
+for recorded in tests/collation/windows_order.*.txt; do
+  locale=${recorded#tests/collation/windows_order.}
+  locales+=("${locale%.txt}.UTF-8")
+done
+for named in english:rules empty:"$empty" high-bytes:tests/collation/rules; do
+  rules=${named#*:}
+  dir=$data/${named%%:*}
   rm -rf "$dir" && mkdir -p "$dir" && cp -r "$rules" "$dir/rules"
-  for locale in none en_US.UTF-8 de_DE.UTF-8; do
+  for locale in "${locales[@]}"; do
     for text in "$data/english.txt" "$data/apostrophes.txt"; do
       if run_both "$dir" "$locale" "$text"; then
         same=$((same + 1))

@@ -101,6 +101,7 @@ std::array<char16_t, 256> DecodeTable(int code_page) {
   UConverter* converter = ucnv_open(name.c_str(), &status);
   CheckStatus(status);
   if (U_FAILURE(status)) return table;  // Latin-1 then.
+  ucnv_setFallback(converter, false);  // A byte Windows leaves undefined stays so.
   for (int b = 1; b < 256; ++b) {
     char byte = static_cast<char>(b);
     UChar out[4];
@@ -140,14 +141,16 @@ namespace {
 IcuCollation* Collation(std::uintptr_t handle) { return reinterpret_cast<IcuCollation*>(handle); }
 
 // Letter case as Windows pairs it within the code page: the simple lower
-// case, where the code page has it. The capital I with a dot is a letter
-// of its own (its lower case would be an i with a dot).
+// case, where the code page has it, and the final sigma is a sigma. The
+// capital I with a dot is a letter of its own (its lower case would be an
+// i with a dot).
 std::array<unsigned char, 256> FoldTable(const std::array<char16_t, 256>& decode) {
   std::array<unsigned char, 256> fold{};
   for (int b = 0; b < 256; ++b) {
     fold[b] = static_cast<unsigned char>(b);
-    char16_t lower = decode[b] == 0x0130 ? decode[b] : static_cast<char16_t>(u_tolower(decode[b]));
-    if (lower == decode[b]) continue;
+    char16_t c = decode[b];
+    char16_t lower = c == 0x0130 ? c : c == 0x03C2 ? 0x03C3 : static_cast<char16_t>(u_tolower(c));
+    if (lower == c) continue;
     for (int l = 0; l < 256; ++l) {
       if (decode[l] == lower) fold[b] = static_cast<unsigned char>(l);
     }

@@ -201,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, RecordedOrderTest,
                                            std::make_pair("windows_order.fr_FR.txt", "fr_FR"),
                                            std::make_pair("windows_order.pl_PL.txt", "pl_PL"),
                                            std::make_pair("windows_order.fi_FI.txt", "fi_FI"),
-                                           std::make_pair("windows_order.lt_LT.txt", "lt_LT")));
+                                           std::make_pair("windows_order.lt_LT.txt", "lt_LT"),
+                                           std::make_pair("windows_order.ru_RU.txt", "ru_RU")));
 
 }  // namespace
 }  // namespace wortreg

@@ -51,7 +51,9 @@ std::u16string WindowsTailoring(const std::string&) {
   rules += u"&a\uE000=\u00AA&o\uE000=\u00BA&f\uE000=\u0192";
   // The letters that are two.
   rules += u"&ae=\u00E6&oe=\u0153&th=\u00FE&ss=\u00DF";
-  rules += u"&[before 1]u<\u2122";
+  rules += u"&[before 1]u<\u2122&[before 1]o<\u2116";
+  // The Greek spacing accents are variants of the diaeresis and the acute.
+  rules += u"&'\u00A8'<<'\u0385'&'\u00B4'<<'\u0384'";
   // The accents: acute, grave, circumflex, diaeresis, macron, tilde, ring.
   rules += u"&\u0301<<\u0300<<\u0302<<\u0308<<\u0304<<\u0303<<\u030A";
   return rules;
@@ -78,6 +80,13 @@ std::u16string WindowsLocaleTailoring(const std::string& locale) {
            u"&n\u034Fny=nny&s\u034Fsz=ssz&t\u034Fty=tty&z\u034Fzs=zzs"
            // The dot above before the caron; \u2122 before "ty".
            u"&\u0307<<\u030C&t<\u2122";
+  }
+  // Greek and Cyrillic: their letters after the Latin ones, not before;
+  // Russian: \u0491 a letter after \u0433.
+  if (language == "ru") return u"[reorder others]&\u0433<\u0491<<<\u0490";
+  if (language == "el" || language == "uk" || language == "bg" || language == "be" ||
+      language == "mk" || language == "sr") {
+    return u"[reorder others]";
   }
   // French: the accents compared from the end of the word.
   if (language == "fr") return u"[backwards 2]";

@@ -9,11 +9,11 @@
 namespace wortreg {
 
 // The characters compared only after everything else, in ascending weight:
-// the controls, DEL, apostrophe, hyphen, en dash, em dash.
+// the controls, DEL, apostrophe, hyphen, en dash, em dash, horizontal bar.
 inline constexpr std::u16string_view kWindowsSpecialCharacters =
     u"\u0001\u0002\u0003\u0004\u0005\u0006\u0007\u0008\u000E\u000F\u0010\u0011\u0012\u0013"
     u"\u0014\u0015\u0016\u0017\u0018\u0019\u001A\u001B\u001C\u001D\u001E\u001F\u007F'-"
-    u"\u2013\u2014";
+    u"\u2013\u2014\u2015";
 
 // The character that counts for nothing: the soft hyphen.
 inline constexpr char16_t kWindowsIgnoredCharacter = u'\u00AD';
