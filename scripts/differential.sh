@@ -7,7 +7,8 @@
 #   scripts/differential.sh LOADER WORTREG.EXE
 #
 # Texts: a slice of real English (the King James Bible and the WordNet 3
-# data files, 26 MB) and a text dense in words apart only by apostrophes
+# data files, 26 MB; its first 2 MB in the locales beyond the default
+# order and German) and a text dense in words apart only by apostrophes
 # and case. Rule sets: the English one in rules/, an empty one, and
 # tests/collation/rules, whose replacements bring in symbols, digits,
 # accents, dashes, a control, the soft hyphen and letters that equal two
@@ -47,6 +48,9 @@ run_both() {
 
 same=0
 differ=0
+# Beyond the default order and German, the first 2 MB of the English, so
+# that every locale costs the test command seconds, not minutes.
+head -c 2000000 "$data/english.txt" >"$data/english-slice.txt"
 empty=$data/empty-rules
 rm -rf "$empty" && mkdir -p "$empty" && : >"$empty/end.txt" && : >"$empty/replace.txt" && : >"$empty/ignore.txt"
 locales=(none en_US.UTF-8)
@@ -59,7 +63,9 @@ for named in english:rules empty:"$empty" high-bytes:tests/collation/rules; do
   dir=$data/${named%%:*}
   rm -rf "$dir" && mkdir -p "$dir" && cp -r "$rules" "$dir/rules"
   for locale in "${locales[@]}"; do
-    for text in "$data/english.txt" "$data/apostrophes.txt"; do
+    english=$data/english.txt
+    case $locale in none | en_US.* | de_DE.*) ;; *) english=$data/english-slice.txt ;; esac
+    for text in "$english" "$data/apostrophes.txt"; do
       if run_both "$dir" "$locale" "$text"; then
         same=$((same + 1))
       else
