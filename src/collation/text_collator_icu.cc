@@ -235,6 +235,7 @@ class CollationText {
         uint32_t entry = collation.entries[c];
         if (entry & kLeftOut) {
           gap = n > 0;
+          before = two_before = 0;  // No letter of the locale reaches across.
           continue;
         }
         bool apart = (entry & kJoinsNothing) || ((entry & kUpperCase) && (before & kLowerCase)) ||
@@ -463,12 +464,23 @@ bool TextCollator::FastPrimaryHash(std::string_view text, uint64_t& hash) const 
 }
 
 std::string_view TextCollator::CaseFolding(std::string_view text, std::string& scratch) const {
-  const std::array<unsigned char, 256>& fold = Collation(handle_)->fold;
+  const IcuCollation& collation = *Collation(handle_);
+  const std::array<unsigned char, 256>& fold = collation.fold;
   size_t i = 0;
   while (i < text.size() && fold[static_cast<unsigned char>(text[i])] == static_cast<unsigned char>(text[i])) {
     ++i;
   }
   if (i == text.size()) return text;  // No upper-case letter: its own folding.
+  // Where letter case may part two letters that would be one (CollationText),
+  // the text is only its own folding: the order decides what equals it.
+  uint32_t before = 0, two_before = 0;
+  for (unsigned char c : text) {
+    uint32_t entry = collation.entries[c];
+    if ((entry & kUpperCase) && (before & kLowerCase)) return text;
+    if ((entry & kLowerCase) && (before & kUpperCase) && (two_before & kUpperCase)) return text;
+    two_before = before;
+    before = entry;
+  }
   scratch.assign(text);
   for (char& c : scratch) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
   return scratch;

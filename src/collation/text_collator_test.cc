@@ -135,6 +135,29 @@ TEST(TextCollatorTest, TheFastPrimaryHashIsThePrimaryHash) {
   EXPECT_FALSE(root.FastPrimaryHash("col\xB7lecci\xF3", hash));
 }
 
+// The index drops a stem whose case folding it has met: strings of the
+// same folding must compare equal, also where letter case parts letters
+// that would be one ("cS" is no "cs" in Czech and Hungarian on Windows).
+TEST(TextCollatorTest, StringsOfTheSameFoldingCompareEqual) {
+  const std::string alphabet = "aAcChHsSyYzZtTdD'\xE6\xC6\xE5\xC5";
+  std::mt19937 random(9);
+  for (const char* locale : {"", "cs_CZ", "da_DK", "hu_HU"}) {
+    TextCollator collator(locale);
+    for (int i = 0; i < 20000; ++i) {
+      std::string word(1 + random() % 5, ' ');
+      for (char& c : word) c = alphabet[random() % alphabet.size()];
+      std::string other = word;
+      for (char& c : other) {
+        if (random() % 2 == 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      }
+      std::string scratch_a, scratch_b;
+      if (collator.CaseFolding(word, scratch_a) == collator.CaseFolding(other, scratch_b)) {
+        ASSERT_EQ(Sign(collator.Compare(word, other)), 0) << locale << ": " << word << " / " << other;
+      }
+    }
+  }
+}
+
 // The order CompareStringA gives the strings of tests/collation, recorded
 // under Wine by scripts/record_collation.sh: each line "= " where it equals
 // the line before, else "  " (and greater).
