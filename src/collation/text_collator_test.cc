@@ -189,11 +189,12 @@ std::string Escaped(const std::string& s) {
   return out.str();
 }
 
-class RecordedOrderTest : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+// The locale ("" for none set) whose recorded order a test holds.
+class RecordedOrderTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RecordedOrderTest, NeighboursCompareAsTheWindowsCollationSays) {
-  auto [file, locale] = GetParam();
-  Recorded recorded = ReadRecorded(file);
+  std::string locale = GetParam();
+  Recorded recorded = ReadRecorded(locale.empty() ? "windows_order.txt" : "windows_order." + locale + ".txt");
   ASSERT_GT(recorded.strings.size(), 7000u);
   TextCollator collator(locale);
   int failures = 0;
@@ -212,20 +213,9 @@ TEST_P(RecordedOrderTest, NeighboursCompareAsTheWindowsCollationSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, RecordedOrderTest,
-                         ::testing::Values(std::make_pair("windows_order.txt", ""),
-                                           std::make_pair("windows_order.de_DE.txt", "de_DE"),
-                                           std::make_pair("windows_order.cs_CZ.txt", "cs_CZ"),
-                                           std::make_pair("windows_order.sv_SE.txt", "sv_SE"),
-                                           std::make_pair("windows_order.es_ES.txt", "es_ES"),
-                                           std::make_pair("windows_order.tr_TR.txt", "tr_TR"),
-                                           std::make_pair("windows_order.hu_HU.txt", "hu_HU"),
-                                           std::make_pair("windows_order.da_DK.txt", "da_DK"),
-                                           std::make_pair("windows_order.nb_NO.txt", "nb_NO"),
-                                           std::make_pair("windows_order.fr_FR.txt", "fr_FR"),
-                                           std::make_pair("windows_order.pl_PL.txt", "pl_PL"),
-                                           std::make_pair("windows_order.fi_FI.txt", "fi_FI"),
-                                           std::make_pair("windows_order.lt_LT.txt", "lt_LT"),
-                                           std::make_pair("windows_order.ru_RU.txt", "ru_RU")));
+                         ::testing::Values("", "de_DE", "cs_CZ", "sv_SE", "es_ES", "tr_TR", "hu_HU",
+                                           "da_DK", "nb_NO", "fr_FR", "pl_PL", "fi_FI", "lt_LT",
+                                           "ru_RU"));
 
 }  // namespace
 }  // namespace wortreg
