@@ -11,7 +11,7 @@
 # Without programs it holds build/wortreg, built first. The Windows program
 # is the one the machine tests (scripts/windows.sh --probe), or
 # WORTREG_MATRIX_EXE. WORTREG_MATRIX_MB sets the size of the dictionary
-# text (default 50).
+# text (default 50), WORTREG_MATRIX_LOCALES the locales (e.g. "hu_HU cs_CZ").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -38,6 +38,7 @@ rm -rf "$data/rules/english/rules" && cp -r rules "$data/rules/english/rules"
 windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
 locales=(C en_US de_DE es_ES sv_SE tr_TR hu_HU pl_PL fr_FR cs_CZ da_DK nb_NO fi_FI lt_LT el_GR ru_RU ja_JP)
+[ -z "${WORTREG_MATRIX_LOCALES:-}" ] || read -r -a locales <<<"$WORTREG_MATRIX_LOCALES"
 texts=("$data"/texts/*.txt)
 sets=("$data"/rules/*)
 runs=$(( ${#texts[@]} * ${#sets[@]} ))
