@@ -37,7 +37,8 @@ rm -rf "$data/rules/english/rules" && cp -r rules "$data/rules/english/rules"
 
 windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
-locales=(C en_US de_DE es_ES sv_SE tr_TR hu_HU pl_PL fr_FR cs_CZ da_DK nb_NO fi_FI lt_LT el_GR ru_RU ja_JP)
+locales=(C en_US de_DE es_ES sv_SE tr_TR hu_HU pl_PL fr_FR cs_CZ da_DK nb_NO fi_FI lt_LT el_GR ru_RU uk_UA sk_SK
+  ro_RO he_IL ar_SA vi_VN th_TH ja_JP)
 [ -z "${WORTREG_MATRIX_LOCALES:-}" ] || read -r -a locales <<<"$WORTREG_MATRIX_LOCALES"
 texts=("$data"/texts/*.txt)
 sets=("$data"/rules/*)

@@ -6,7 +6,7 @@
 # (no locale set) and windows_order.<locale>.txt for the locales the Linux
 # collation follows (src/collation/windows_collation.cc): German, Czech,
 # Swedish, Spanish, Turkish, Hungarian, Danish, Norwegian, French, Polish,
-# Finnish, Lithuanian, Russian.
+# Finnish, Lithuanian, Russian, Greek, Ukrainian, Slovak, Romanian.
 #
 #   scripts/record_collation.sh [LOCALE...]   (only these, e.g. hu_HU)
 set -euo pipefail
@@ -33,7 +33,8 @@ record() {  # record LOCALE FILE
 locales=("$@")
 if [ ${#locales[@]} = 0 ]; then
   record none tests/collation/windows_order.txt
-  locales=(de_DE cs_CZ sv_SE es_ES tr_TR hu_HU da_DK nb_NO fr_FR pl_PL fi_FI lt_LT ru_RU)
+  locales=(de_DE cs_CZ sv_SE es_ES tr_TR hu_HU da_DK nb_NO fr_FR pl_PL fi_FI lt_LT ru_RU el_GR uk_UA
+    sk_SK ro_RO)
 fi
 for locale in "${locales[@]}"; do
   record "$locale.UTF-8" "tests/collation/windows_order.$locale.txt"

@@ -90,6 +90,11 @@ unsigned char SpecialWeight(char16_t c) {
   return at == std::u16string_view::npos ? 0 : static_cast<unsigned char>(at + 1);
 }
 
+// Whether Windows leaves a byte of a code page undefined that ICU's table
+// of it maps: the Greek code page's 0xAA (ICU's later table gives it the
+// feminine ordinal).
+bool UndefinedOnWindows(int code_page, int byte) { return code_page == 1253 && byte == 0xAA; }
+
 // The code page's characters, as Windows maps them: a byte the code page
 // leaves undefined stands for the C1 control of its value, or from 0xA0 on
 // for a private-use character, which sorts after every letter.
@@ -108,7 +113,8 @@ std::array<char16_t, 256> DecodeTable(int code_page) {
     status = U_ZERO_ERROR;
     int32_t n = ucnv_toUChars(converter, out, 4, &byte, 1, &status);
     CheckStatus(status);
-    bool undefined = U_FAILURE(status) || n != 1 || out[0] == 0xFFFD || (out[0] == 0x1A && b != 0x1A);
+    bool undefined = U_FAILURE(status) || n != 1 || out[0] == 0xFFFD || (out[0] == 0x1A && b != 0x1A) ||
+                     UndefinedOnWindows(code_page, b);
     if (!undefined) {
       table[b] = out[0];
     } else if (b >= 0xA0) {

@@ -70,9 +70,9 @@ std::u16string WindowsLocaleTailoring(const std::string& locale) {
   // Turkish: the dotless ı and the dotted İ are i with an accent, one less
   // than any, one between grave and circumflex.
   if (language == "tr" || language == "az") return u"&i\uE000=\u0131&\u00EC<<\u0130";
-  // Czech: the diaeresis and the dot above before the acute; the middle dot
+  // Czech and Slovak: the diaeresis and the dot above before the acute; the middle dot
   // after an l an accent of it, less than any other.
-  if (language == "cs") return u"&[before 2]\u0301<<\u0308<<\u0307&l\uE000=l\u00B7";
+  if (language == "cs" || language == "sk") return u"&[before 2]\u0301<<\u0308<<\u0307&l\uE000=l\u00B7";
   // Hungarian: a doubled first letter of a letter written with two is that
   // letter and the two ("ccs" is "c" and "cs"), not the two twice.
   if (language == "hu") {
@@ -81,10 +81,15 @@ std::u16string WindowsLocaleTailoring(const std::string& locale) {
            // The dot above before the caron; \u2122 before "ty".
            u"&\u0307<<\u030C&t<\u2122";
   }
+  // Romanian: the dot above before the caron; \u2122 after the t's, before
+  // \u0163.
+  if (language == "ro") return u"&\u0307<<\u030C&[before 1]\u0163<\u2122";
   // Greek and Cyrillic: their letters after the Latin ones, not before;
   // Russian: \u0491 a letter after \u0433.
   if (language == "ru") return u"[reorder others]&\u0433<\u0491<<<\u0490";
-  if (language == "el" || language == "uk" || language == "bg" || language == "be" ||
+  // Ukrainian: the soft sign right after \u0449, before the hard sign.
+  if (language == "uk") return u"[reorder others]&\u0449<\u044C<<<\u042C";
+  if (language == "el" || language == "ar" || language == "he" || language == "th" || language == "bg" || language == "be" ||
       language == "mk" || language == "sr") {
     return u"[reorder others]";
   }
@@ -98,8 +103,10 @@ std::u16string WindowsLocaleTailoring(const std::string& locale) {
 }
 
 std::u16string_view WindowsUnjoinedCharacters(const std::string& locale) {
-  // Czech takes the middle dot after an l as an accent of it, as ICU does.
-  return Language(locale) == "cs" ? u"" : u"\u00B7";
+  // Czech and Slovak take the middle dot after an l as an accent of it, as
+  // ICU does.
+  std::string language = Language(locale);
+  return language == "cs" || language == "sk" ? u"" : u"\u00B7";
 }
 
 }  // namespace wortreg
