@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Holds Linux builds of wortreg against the Windows one in 17 locales, on
+# Holds Linux builds of wortreg against the Windows one in 24 locales, on
 # the seeded texts and rule sets of tests/collation/make_cases.py with the
 # English rule set and an empty one beside them: for each locale and Linux
 # build, how many runs' indexes differ from the Windows program's, by how

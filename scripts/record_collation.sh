@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Records the Windows collation for the unit tests of the Linux one: the
-# strings of build/collation_probes sorted by CompareStringA(NORM_IGNORECASE)
+# strings of build/collation_probes (and in Japanese, Chinese and Korean
+# those of --double-byte too) sorted by CompareStringA(NORM_IGNORECASE)
 # under Wine (tools/collate.cc built for Windows), each line "= " where it
 # equals the line before, else "  ". Writes tests/collation/windows_order.txt
 # (no locale set) and windows_order.<locale>.txt for the locales the Linux
@@ -21,12 +22,16 @@ ninja -C "$dir" collate.exe >/dev/null
 export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all
 
 probes=$(mktemp)
-trap 'rm -f "$probes"' EXIT
+double_byte=$(mktemp)
+trap 'rm -f "$probes" "$double_byte"' EXIT
 build/collation_probes >"$probes"
+build/collation_probes >"$double_byte"
+build/collation_probes --double-byte >>"$double_byte"
 record() {  # record LOCALE FILE
-  local env=(env -u LC_ALL -u LC_COLLATE -u LANG)
+  local env=(env -u LC_ALL -u LC_COLLATE -u LANG) strings=$probes
   [ "$1" != none ] && env+=(LC_ALL="$1" LANG="$1")
-  "${env[@]}" "$loader" "$dir/collate.exe" sort <"$probes" 2>/dev/null >"$2.tmp"
+  case $1 in ja_* | ko_* | zh_*) strings=$double_byte ;; esac
+  "${env[@]}" "$loader" "$dir/collate.exe" sort <"$strings" 2>/dev/null >"$2.tmp"
   mv "$2.tmp" "$2"
   echo "$2: $(wc -l <"$2") strings ($1, $target Windows program under $loader)"
 }

@@ -15,8 +15,12 @@ std::vector<bool> Membership(std::u16string_view code_units) {
   return in;
 }
 
-// The locale's own ICU rules; empty for the default order.
+// The locale's own ICU rules; empty for the default order. Windows keeps
+// the Chinese, Japanese and Korean letters in the default order's place
+// (ICU's orders of those locales would sort by reading, or take full-width
+// letters for the ASCII ones): those start from the root.
 std::u16string OwnRules(const std::string& locale, UErrorCode& status) {
+  if (WindowsOrdersFromRoot(locale)) return u"";
   UCollator* own = ucol_open(locale.c_str(), &status);
   if (U_FAILURE(status)) return u"";
   int32_t length = 0;

@@ -67,6 +67,11 @@ constexpr uint32_t kLowerCase = 1u << 28;
 // doubled letter starts none: "CCs" is "c" and "cs").
 constexpr uint32_t kStartsLetter = 1u << 27;
 constexpr uint32_t kContinuesLetter = 1u << 26;
+// An entry's mark for a lead byte of a double-byte code page (932, 936,
+// 949, 950): it and the byte after it, whatever that is, are one
+// character; at the end of a string it is the code page's default
+// character.
+constexpr uint32_t kLeadByte = 1u << 25;
 // A fast_primary entry: the byte's primary weight in the low 16 bits, and
 // whether the byte starts or continues a contraction; kNoFastPrimary where
 // the byte has no primary weight of its own.
@@ -95,6 +100,26 @@ unsigned char SpecialWeight(char16_t c) {
 // feminine ordinal).
 bool UndefinedOnWindows(int code_page, int byte) { return code_page == 1253 && byte == 0xAA; }
 
+// The private-use characters Windows gives the single bytes the Japanese
+// code page leaves undefined (ICU's table has none for them).
+char16_t JapaneseUndefined(int byte) {
+  switch (byte) {
+    case 0xA0: return 0xF8F0;
+    case 0xFD: return 0xF8F1;
+    case 0xFE: return 0xF8F2;
+    case 0xFF: return 0xF8F3;
+    default: return 0;
+  }
+}
+
+bool IsDoubleByte(int code_page) {
+  return code_page == 932 || code_page == 936 || code_page == 949 || code_page == 950;
+}
+
+// The character Windows reads a double-byte code page's bytes as where
+// they stand for none.
+char16_t DefaultCharacter(int code_page) { return code_page == 932 ? 0x30FB : u'?'; }
+
 // The code page's characters, as Windows maps them: a byte the code page
 // leaves undefined stands for the C1 control of its value, or from 0xA0 on
 // for a private-use character, which sorts after every letter.
@@ -117,12 +142,43 @@ std::array<char16_t, 256> DecodeTable(int code_page) {
                      UndefinedOnWindows(code_page, b);
     if (!undefined) {
       table[b] = out[0];
+    } else if (code_page == 932 && JapaneseUndefined(b) != 0) {
+      table[b] = JapaneseUndefined(b);
     } else if (b >= 0xA0) {
       table[b] = static_cast<char16_t>(0xF800 + b);
     }
   }
   ucnv_close(converter);
   return table;
+}
+
+// The lead bytes of a double-byte code page, and the character of each
+// lead byte and the byte after it: ICU's, where its table has one (it
+// agrees with Windows there), else the default character, as Windows
+// reads a lead byte and any byte after it.
+std::vector<char16_t> PairTable(int code_page, std::array<bool, 256>& lead) {
+  std::vector<char16_t> pairs(128 * 256, DefaultCharacter(code_page));
+  UErrorCode status = U_ZERO_ERROR;
+  std::string name = "windows-" + std::to_string(code_page);
+  UConverter* converter = ucnv_open(name.c_str(), &status);
+  CheckStatus(status);
+  if (U_FAILURE(status)) return pairs;
+  ucnv_setFallback(converter, false);
+  for (int l = 0x80; l < 256; ++l) {
+    for (int t = 1; t < 256; ++t) {
+      const char bytes[2] = {static_cast<char>(l), static_cast<char>(t)};
+      UChar out[4];
+      status = U_ZERO_ERROR;
+      int32_t n = ucnv_toUChars(converter, out, 4, bytes, 2, &status);
+      CheckStatus(status);
+      if (U_SUCCESS(status) && n == 1 && out[0] != 0xFFFD && out[0] != 0x1A) {
+        pairs[(l - 0x80) * 256 + t] = out[0];
+        lead[l] = true;
+      }
+    }
+  }
+  ucnv_close(converter);
+  return pairs;
 }
 
 }  // namespace
@@ -140,6 +196,11 @@ struct IcuCollation {
   // one left out, kNoFastPrimary for the others; with the contraction bits
   // of its character (see kNoFastPrimary).
   std::array<uint32_t, 256> fast_primary{};
+  // Of a double-byte code page: the character of each lead byte (from
+  // 0x80) and byte after it, at (lead - 0x80) * 256 + byte; null for the
+  // others.
+  std::shared_ptr<const std::vector<char16_t>> pairs;
+  char16_t default_character = 0;
 };
 
 namespace {
@@ -165,7 +226,16 @@ std::array<unsigned char, 256> FoldTable(const std::array<char16_t, 256>& decode
 }
 
 void FillByteTables(IcuCollation& collation, const std::string& locale) {
-  std::array<char16_t, 256> decode = DecodeTable(WindowsAnsiCodePage(locale));
+  int code_page = WindowsAnsiCodePage(locale);
+  std::array<char16_t, 256> decode = DecodeTable(code_page);
+  std::array<bool, 256> lead{};
+  if (IsDoubleByte(code_page)) {
+    collation.pairs = std::make_shared<const std::vector<char16_t>>(PairTable(code_page, lead));
+    collation.default_character = DefaultCharacter(code_page);
+    for (int b = 0x80; b < 256; ++b) {
+      if (lead[b]) decode[b] = collation.default_character;
+    }
+  }
   std::u16string_view unjoined = WindowsUnjoinedCharacters(locale);
   collation.fold = FoldTable(decode);
   for (int b = 0; b < 256; ++b) {
@@ -179,7 +249,27 @@ void FillByteTables(IcuCollation& collation, const std::string& locale) {
     uint32_t letter_case = collation.fold[b] != b ? kUpperCase : u_isalpha(c) ? kLowerCase : 0;
     collation.entries[b] = (left_out ? kLeftOut : c) | static_cast<uint32_t>(weight) << kWeightShift |
                            (joins_nothing ? kJoinsNothing : 0) | letter_case;
+    if (lead[b]) {
+      collation.fold[b] = static_cast<unsigned char>(b);
+      collation.entries[b] = collation.default_character | kLeadByte;
+    }
   }
+}
+
+// The character of the lead byte at bytes[at] and the byte after it, or
+// the default character at the end; `at` moves past them.
+// REQUIRES: entries[bytes[at]] has kLeadByte.
+char16_t PairCharacter(const IcuCollation& collation, std::string_view bytes, size_t& at) {
+  unsigned char lead = static_cast<unsigned char>(bytes[at++]);
+  if (at == bytes.size()) return collation.default_character;
+  unsigned char next = static_cast<unsigned char>(bytes[at++]);
+  return (*collation.pairs)[(lead - 0x80) * 256 + next];
+}
+
+// The character of a lead byte and the byte after it, in lower case where
+// it is a letter (the full-width ones).
+char16_t FoldedPairCharacter(const IcuCollation& collation, std::string_view bytes, size_t& at) {
+  return static_cast<char16_t>(u_tolower(PairCharacter(collation, bytes, at)));
 }
 
 // The primary weights (the upper 16 bits of each collation element) of a
@@ -233,12 +323,17 @@ class CollationText {
       all |= entry;
     }
     size_t n = bytes.size();
-    if (all & (kLeftOut | kJoinsNothing | kUpperCase)) {  // Rare: close the gaps.
+    if (all & (kLeftOut | kJoinsNothing | kUpperCase | kLeadByte)) {  // Rare: close the gaps.
       n = 0;
       bool gap = false;
       uint32_t before = 0, two_before = 0;  // The entries of the characters before.
-      for (unsigned char c : bytes) {
-        uint32_t entry = collation.entries[c];
+      for (size_t at = 0; at < bytes.size();) {
+        uint32_t entry = collation.entries[static_cast<unsigned char>(bytes[at])];
+        if (entry & kLeadByte) {
+          entry = FoldedPairCharacter(collation, bytes, at);
+        } else {
+          ++at;
+        }
         if (entry & kLeftOut) {
           gap = n > 0;
           before = two_before = 0;  // No letter of the locale reaches across.
@@ -313,6 +408,10 @@ std::unique_ptr<IcuCollation> MakeCollation(const std::string& locale) {
   FillByteTables(*collation, name);
   for (int b = 0; b < 256; ++b) {
     uint32_t entry = collation->entries[b];
+    if (entry & kLeadByte) {  // Its character is the pair's.
+      collation->fast_primary[b] = kNoFastPrimary;
+      continue;
+    }
     collation->primaries[b] =
         (entry & kLeftOut) ? 0 : CountPrimaries(collation->collator, static_cast<char16_t>(entry));
     collation->fast_primary[b] = (entry & kLeftOut) ? 0 : FastPrimary(collation->collator, tailored,
@@ -370,11 +469,15 @@ class SpecialMarks {
       : collation_(collation), bytes_(bytes) {}
   // The next mark; false at the end.
   bool Next(SpecialMark& mark) {
-    for (; at_ < bytes_.size(); ++at_) {
+    while (at_ < bytes_.size()) {
       unsigned char c = static_cast<unsigned char>(bytes_[at_]);
+      if (collation_.entries[c] & kLeadByte) {
+        place_ += CountPrimaries(collation_.collator, FoldedPairCharacter(collation_, bytes_, at_));
+        continue;
+      }
+      ++at_;
       if (uint32_t weight = Weight(collation_.entries[c])) {
         mark = {place_, weight};
-        ++at_;
         return true;
       }
       place_ += collation_.primaries[c];
@@ -478,10 +581,12 @@ std::string_view TextCollator::CaseFolding(std::string_view text, std::string& s
   }
   if (i == text.size()) return text;  // No upper-case letter: its own folding.
   // Where letter case may part two letters that would be one (CollationText),
-  // the text is only its own folding: the order decides what equals it.
+  // and where a byte may be the second of a character, the text is only its
+  // own folding: the order decides what equals it.
   uint32_t before = 0, two_before = 0;
   for (unsigned char c : text) {
     uint32_t entry = collation.entries[c];
+    if (entry & kLeadByte) return text;
     if ((entry & kUpperCase) && (before & kLowerCase)) return text;
     if ((entry & kLowerCase) && (before & kUpperCase) && (two_before & kUpperCase)) return text;
     two_before = before;

@@ -139,9 +139,9 @@ TEST(TextCollatorTest, TheFastPrimaryHashIsThePrimaryHash) {
 // same folding must compare equal, also where letter case parts letters
 // that would be one ("cS" is no "cs" in Czech and Hungarian on Windows).
 TEST(TextCollatorTest, StringsOfTheSameFoldingCompareEqual) {
-  const std::string alphabet = "aAcChHsSyYzZtTdD'\xE6\xC6\xE5\xC5";
+  const std::string alphabet = "aAcChHsSyYzZtTdD'\xE6\xC6\xE5\xC5\x82\x81`";
   std::mt19937 random(9);
-  for (const char* locale : {"", "cs_CZ", "da_DK", "hu_HU"}) {
+  for (const char* locale : {"", "cs_CZ", "da_DK", "hu_HU", "ja_JP", "zh_CN"}) {
     TextCollator collator(locale);
     for (int i = 0; i < 20000; ++i) {
       std::string word(1 + random() % 5, ' ');
@@ -155,6 +155,40 @@ TEST(TextCollatorTest, StringsOfTheSameFoldingCompareEqual) {
         ASSERT_EQ(Sign(collator.Compare(word, other)), 0) << locale << ": " << word << " / " << other;
       }
     }
+  }
+}
+
+// In the double-byte code pages a lead byte and the byte after it, whatever
+// that is, are one character; a lead byte at the end is the code page's
+// default character (932: U+30FB, the others: "?"). Full-width letters
+// equal in either case. As recorded under Wine.
+TEST(TextCollatorTest, DoubleByteCodePagesReadALeadByteWithTheByteAfterIt) {
+  struct Case {
+    const char* locale;
+    std::string a, b;
+    int want;
+  };
+  const Case cases[] = {
+      {"ja_JP", "\x82\x60", "\x82\x81", 0},       // Full-width A and a.
+      {"ja_JP", "A\x82\x60", "a\x82\x81", 0},
+      {"ja_JP", "A", "\x82\x60", -1},              // Full-width is not ASCII.
+      {"ja_JP", "a\x81", "a\x81'", 0},             // No character: both the default one.
+      {"ja_JP", "a\x81 ", "a\x81-", 0},
+      {"ja_JP", "a\x81'", "a'", 1},                 // The apostrophe is no special character here.
+      {"ja_JP", "a\xA0", "a\xFF", -1},              // U+F8F0 and U+F8F3.
+      {"zh_CN", "a\x81", "a?", 0},
+      {"zh_CN", "\xA3\xC1", "\xA3\xE1", 0},
+      {"ko_KR", "\xA3\xC1", "\xA3\xE1", 0},
+      {"ko_KR", "a\x81", "a?", 0},
+      {"zh_TW", "\xA2\xCF", "\xA2\xE9", 0},
+      {"zh_TW", "a\x81", "a?", 0},
+  };
+  for (const Case& c : cases) {
+    TextCollator collator(c.locale);
+    EXPECT_EQ(Sign(collator.Compare(c.a, c.b)), c.want) << c.locale << ": " << c.a << " / " << c.b;
+    EXPECT_EQ(Sign(Key(collator, c.a).compare(Key(collator, c.b))), c.want)
+        << c.locale << ": " << c.a << " / " << c.b;
+    EXPECT_EQ(Sign(collator.Compare(c.b, c.a)), -c.want) << c.locale;
   }
 }
 

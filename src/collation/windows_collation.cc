@@ -109,4 +109,9 @@ std::u16string_view WindowsUnjoinedCharacters(const std::string& locale) {
   return language == "cs" || language == "sk" ? u"" : u"\u00B7";
 }
 
+bool WindowsOrdersFromRoot(const std::string& locale) {
+  std::string language = Language(locale);
+  return language == "ja" || language == "zh" || language == "ko";
+}
+
 }  // namespace wortreg

@@ -23,6 +23,10 @@ inline constexpr char16_t kWindowsIgnoredCharacter = u'\u00AD';
 // order does not.
 std::u16string_view WindowsUnjoinedCharacters(const std::string& locale);
 
+// Whether the locale's Windows order starts from the default one rather
+// than from ICU's order of the locale (Chinese, Japanese, Korean).
+bool WindowsOrdersFromRoot(const std::string& locale);
+
 // ICU tailoring rules that give the Windows order, to stand before the
 // locale's own rules.
 std::u16string WindowsTailoring(const std::string& locale);

@@ -1,5 +1,6 @@
 #include "support/code_page.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "support/messages.h"
@@ -150,6 +151,12 @@ int WindowsAnsiCodePage(const std::string& locale) {
   };
   std::string language = locale.substr(0, locale.find_first_of("_-@")) + " ";
   if (language.size() < 3) return 1252;
+  if (language == "ja ") return 932;
+  if (language == "ko ") return 949;
+  if (language == "zh ") {  // Traditional characters in Taiwan, Hong Kong and Macao.
+    std::string region = locale.substr(std::min(locale.size(), size_t{3}), 2);
+    return region == "TW" || region == "HK" || region == "MO" ? 950 : 936;
+  }
   for (const Page& page : kPages) {
     if (std::string_view(page.languages).find(language) != std::string_view::npos) {
       return page.code_page;

@@ -4,8 +4,13 @@
 // "æ", "þ", "½") beside their expansions, the middle dot after an l, the
 // letters some locales write with two in every mix of case, and random
 // strings over letters, accents, digits, symbols, dashes and controls. The same bytes every run.
+// With --double-byte, the strings for the double-byte code pages instead:
+// each lead byte with a spread of bytes after it, with bytes that make no
+// character and at the end of the string; the full-width letters in both
+// cases; random strings of such pairs among letters and special
+// characters.
 //
-//   collation_probes > probes.txt
+//   collation_probes [--double-byte] > probes.txt
 #include <cstdio>
 #include <algorithm>
 #include <random>
@@ -42,10 +47,73 @@ void Insertions(const std::string& base, const std::vector<std::string>& kinds, 
   }
 }
 
+// Prints each string once, a line each, in an order that is not sorted.
+// Strings holding a line end are left out.
+void PrintOnceShuffled(const std::vector<std::string>& strings, std::mt19937& rng) {
+  std::set<std::string> seen;
+  std::vector<std::string> unique;
+  for (const std::string& s : strings) {
+    if (s.find_first_of("\r\n") == std::string::npos && seen.insert(s).second) unique.push_back(s);
+  }
+  std::shuffle(unique.begin(), unique.end(), rng);
+  for (const std::string& s : unique) std::printf("%s\n", s.c_str());
+}
+
+// The strings for the double-byte code pages (932, 936, 949, 950).
+std::vector<std::string> DoubleByteProbes(std::mt19937& rng) {
+  std::vector<std::string> out;
+  auto pair = [](int lead, int next) {
+    return std::string{static_cast<char>(lead), static_cast<char>(next)};
+  };
+  for (int lead = 0x81; lead < 0xFF; ++lead) {
+    for (int next : {0x40, 0x41, 0x5C, 0x7E, 0x80, 0xA0, 0xA1, 0xBF, 0xE0, 0xFC, 0xFE}) {
+      out.push_back(pair(lead, next));
+      out.push_back(Fill("a%b", pair(lead, next)));
+    }
+    for (const char* p : {"%", "a%", "%a", "a%b"}) {
+      for (int next : {0x20, 0x27, 0x2D, 0x01, 0x7F}) out.push_back(Fill(p, pair(lead, next)));
+      if (p[std::string(p).size() - 1] == '%') out.push_back(Fill(p, std::string(1, static_cast<char>(lead))));
+    }
+  }
+  // Full-width letters (932: 82 60 / 82 81; 936 and 949: A3 C1 / A3 E1;
+  // 950: A2 CF / A2 E9), beside each other and the ASCII ones.
+  const int lower_starts[][3] = {{0x82, 0x60, 0x81}, {0xA3, 0xC1, 0xE1}, {0xA2, 0xCF, 0xE9}};
+  for (const auto& l : lower_starts) {
+    for (int k = 0; k < 26; ++k) {
+      std::string upper = pair(l[0], l[1] + k), lower = pair(l[0], l[2] + k);
+      std::string ascii(1, static_cast<char>('a' + k));
+      for (const std::string& x : {upper, lower}) {
+        for (const char* p : {"%", "a%", "%a", "x%y", "%'", "%-"}) out.push_back(Fill(p, x));
+        out.push_back(x + ascii);
+        out.push_back(ascii + x);
+      }
+    }
+  }
+  std::string alphabet = "abcxyzABZ''--\x01~\\";
+  for (int i = 0; i < 4000; ++i) {
+    int n = 1 + static_cast<int>(rng() % 5);
+    std::string s;
+    for (int k = 0; k < n; ++k) {
+      if (rng() % 2 == 0) {
+        s += alphabet[rng() % alphabet.size()];
+      } else {
+        s += pair(0x81 + static_cast<int>(rng() % 0x7E), 0x40 + static_cast<int>(rng() % 0xBF));
+      }
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::vector<std::string> out;
+  if (argc > 1 && std::string(argv[1]) == "--double-byte") {
+    std::mt19937 rng(15);
+    PrintOnceShuffled(DoubleByteProbes(rng), rng);
+    return 0;
+  }
   for (const std::string& x : Bytes()) {
     for (const char* p : {"%", "a%b", "a%a", "%a", "a%", "%b", "b%", "%%", "a%c", "%z", "z%"}) {
       out.push_back(Fill(p, x));
@@ -110,13 +178,6 @@ int main() {
     out.push_back(Fill("a%", two.substr(1)));
     out.push_back(Fill("a%a", two.substr(0, 1)));
   }
-  // Each string once, in an order that is not sorted.
-  std::set<std::string> seen;
-  std::vector<std::string> unique;
-  for (const std::string& s : out) {
-    if (seen.insert(s).second) unique.push_back(s);
-  }
-  std::shuffle(unique.begin(), unique.end(), rng);
-  for (const std::string& s : unique) std::printf("%s\n", s.c_str());
+  PrintOnceShuffled(out, rng);
   return 0;
 }
