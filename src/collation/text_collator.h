@@ -17,7 +17,8 @@ namespace wortreg {
 // On Windows it is the system's: CompareStringA with the user's default
 // locale and NORM_IGNORECASE. Elsewhere an ICU collator, tailored and
 // extended to give the same order and the same equal strings as that (see
-// text_collator_icu.cc): "cats" < "cat's", "strasse" equals "straße".
+// text_collator_icu.cc): "cats" < "cat's", "strasse" equals "straße"; for
+// the locales whose Windows weights are recorded (windows_weights.h), those.
 class TextCollator {
  public:
   // `locale` is an ICU locale id; "" is the root locale. (Windows uses the

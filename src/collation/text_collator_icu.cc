@@ -1,5 +1,7 @@
 // The collation of code page text on ICU, ordered as the Windows build's
-// CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE) orders it.
+// CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE) orders it; in the
+// locales whose Windows weights are recorded (windows_weights.h), by those
+// instead.
 //
 // CompareStringA reads the bytes in the ANSI code page of the locale (1252
 // for English and German, 1250 for Czech, ...) and compares in levels: the
@@ -39,6 +41,7 @@
 #include "support/code_page.h"
 #include "collation/tailored_collator.h"
 #include "collation/windows_collation.h"
+#include "collation/windows_weights.h"
 
 namespace wortreg {
 namespace {
@@ -185,6 +188,9 @@ std::vector<char16_t> PairTable(int code_page, std::array<bool, 256>& lead) {
 
 // What handle_ points to on this side.
 struct IcuCollation {
+  // The recorded Windows weights of the locale, where they are: then they
+  // alone collate, and there is no ICU collator.
+  const WindowsWeights* weights = nullptr;
   UCollator* collator = nullptr;
   std::array<uint32_t, 256> entries{};     // See kLeftOut.
   std::array<unsigned char, 256> fold{};   // The byte of its lower-case partner.
@@ -389,6 +395,8 @@ uint32_t FastPrimary(UCollator* collator, const TailoredCollator& tailored, char
 // byte tables.
 std::unique_ptr<IcuCollation> MakeCollation(const std::string& locale) {
   auto collation = std::make_unique<IcuCollation>();
+  collation->weights = FindWindowsWeights(locale);
+  if (collation->weights != nullptr) return collation;
   UErrorCode status = U_ZERO_ERROR;
   std::string name = locale;
   TailoredCollator tailored = OpenTailoredCollator(name, status);
@@ -436,6 +444,7 @@ std::unique_ptr<IcuCollation> CopyOfCollation(const std::string& locale) {
   std::unique_ptr<IcuCollation>& original = (*made)[locale];
   if (!original) original = MakeCollation(locale);
   auto copy = std::make_unique<IcuCollation>(*original);
+  if (original->collator == nullptr) return copy;
   UErrorCode status = U_ZERO_ERROR;
   copy->collator = ucol_clone(original->collator, &status);
   CheckStatus(status);
@@ -450,7 +459,7 @@ TextCollator::TextCollator(const std::string& locale)
 
 TextCollator::~TextCollator() {
   IcuCollation* collation = Collation(handle_);
-  ucol_close(collation->collator);
+  if (collation->collator != nullptr) ucol_close(collation->collator);
   delete collation;
 }
 
@@ -507,6 +516,7 @@ int CompareSpecials(const IcuCollation& collation, std::string_view a, std::stri
 
 int TextCollator::Compare(std::string_view a, std::string_view b) const {
   const IcuCollation& collation = *Collation(handle_);
+  if (collation.weights != nullptr) return CompareByWeights(*collation.weights, a, b);
   CollationText left(collation, a), right(collation, b);
   UCollationResult result = ucol_strcoll(collation.collator, left.base(), left.length(),
                                          right.base(), right.length());
@@ -522,6 +532,7 @@ bool TextCollator::HasSortKeys() const { return true; }
 // 4 bytes of its complement) and weight.
 void TextCollator::AppendSortKey(std::string_view text, std::string& out) const {
   const IcuCollation& collation = *Collation(handle_);
+  if (collation.weights != nullptr) return AppendKeyByWeights(*collation.weights, text, out);
   CollationText split(collation, text);
   size_t start = out.size();
   out.resize(start + 4 * static_cast<size_t>(split.length()) + 16);  // Enough for most keys.
@@ -547,6 +558,7 @@ void TextCollator::AppendSortKey(std::string_view text, std::string& out) const 
 
 uint64_t TextCollator::PrimaryHash(std::string_view text) const {
   const IcuCollation& collation = *Collation(handle_);
+  if (collation.weights != nullptr) return PrimaryHashByWeights(*collation.weights, text);
   CollationText split(collation, text);
   uint64_t hash = 0;
   ForEachPrimary(collation.collator, split.base(), split.length(),
@@ -559,6 +571,7 @@ uint64_t TextCollator::PrimaryHash(std::string_view text) const {
 // that starts a contraction stands right before one that continues one (a
 // character left out keeps those apart: see CollationText).
 bool TextCollator::FastPrimaryHash(std::string_view text, uint64_t& hash) const {
+  if (Collation(handle_)->weights != nullptr) return false;
   const std::array<uint32_t, 256>& fast = Collation(handle_)->fast_primary;
   uint64_t h = 0;
   uint32_t joins = 0;  // kContinuesContraction right after a start.
@@ -574,6 +587,7 @@ bool TextCollator::FastPrimaryHash(std::string_view text, uint64_t& hash) const 
 
 std::string_view TextCollator::CaseFolding(std::string_view text, std::string& scratch) const {
   const IcuCollation& collation = *Collation(handle_);
+  if (collation.weights != nullptr) return text;  // The order decides what equals it.
   const std::array<unsigned char, 256>& fold = collation.fold;
   size_t i = 0;
   while (i < text.size() && fold[static_cast<unsigned char>(text[i])] == static_cast<unsigned char>(text[i])) {

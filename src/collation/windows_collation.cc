@@ -89,7 +89,7 @@ std::u16string WindowsLocaleTailoring(const std::string& locale) {
   if (language == "ru") return u"[reorder others]&\u0433<\u0491<<<\u0490";
   // Ukrainian: the soft sign right after \u0449, before the hard sign.
   if (language == "uk") return u"[reorder others]&\u0449<\u044C<<<\u042C";
-  if (language == "el" || language == "ar" || language == "he" || language == "th" || language == "bg" || language == "be" ||
+  if (language == "el" || language == "bg" || language == "be" ||
       language == "mk" || language == "sr") {
     return u"[reorder others]";
   }
