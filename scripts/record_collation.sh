@@ -8,7 +8,7 @@
 # collation follows (src/collation/windows_collation.cc): German, Czech,
 # Swedish, Spanish, Turkish, Hungarian, Danish, Norwegian, French, Polish,
 # Finnish, Lithuanian, Russian, Greek, Ukrainian, Slovak, Romanian, Hebrew,
-# Arabic, Vietnamese, Thai.
+# Arabic, Vietnamese, Thai, Japanese, Chinese (both code pages), Korean.
 #
 #   scripts/record_collation.sh [LOCALE...]   (only these, e.g. hu_HU)
 set -euo pipefail
@@ -40,7 +40,7 @@ locales=("$@")
 if [ ${#locales[@]} = 0 ]; then
   record none tests/collation/windows_order.txt
   locales=(de_DE cs_CZ sv_SE es_ES tr_TR hu_HU da_DK nb_NO fr_FR pl_PL fi_FI lt_LT ru_RU el_GR uk_UA
-    sk_SK ro_RO he_IL ar_SA vi_VN th_TH)
+    sk_SK ro_RO he_IL ar_SA vi_VN th_TH ja_JP zh_CN zh_TW ko_KR)
 fi
 for locale in "${locales[@]}"; do
   record "$locale.UTF-8" "tests/collation/windows_order.$locale.txt"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Records the Windows sort weights of the locales the Linux collation takes
-# them from (Hebrew, Arabic, Vietnamese, Thai): the keys Windows gives each
-# byte and each sequence of bytes of their code pages under Wine
+# them from (Hebrew, Arabic, Vietnamese, Thai, Japanese, Chinese, Korean):
+# the keys Windows gives each character and sequence of their code pages
+# under Wine
 # (tests/collation/sort_weights_win32.cc), turned into
 # src/collation/windows_weights_data.cc by tools/windows_weights.py.
 #
@@ -16,4 +17,4 @@ dir=build-win
 ninja -C "$dir" sort_weights.exe >/dev/null
 export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all
 python3 tools/windows_weights.py src/collation/windows_weights_data.cc "$loader" \
-  "$PWD/$dir/sort_weights.exe" he_IL ar_SA vi_VN th_TH
+  "$PWD/$dir/sort_weights.exe" he_IL ar_SA vi_VN th_TH ja_JP zh_CN zh_TW ko_KR

@@ -250,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, RecordedOrderTest,
                          ::testing::Values("", "de_DE", "cs_CZ", "sv_SE", "es_ES", "tr_TR", "hu_HU",
                                            "da_DK", "nb_NO", "fr_FR", "pl_PL", "fi_FI", "lt_LT",
                                            "ru_RU", "el_GR", "uk_UA", "sk_SK", "ro_RO", "he_IL",
-                                           "ar_SA", "vi_VN", "th_TH"));
+                                           "ar_SA", "vi_VN", "th_TH", "ja_JP", "zh_CN", "zh_TW",
+                                           "ko_KR"));
 
 }  // namespace
 }  // namespace wortreg

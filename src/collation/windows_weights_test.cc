@@ -9,10 +9,11 @@ namespace {
 
 int Sign(int x) { return (x > 0) - (x < 0); }
 
-// A table of five bytes: letters a, b (upper-case B weighs as b with a case
+// A table of six bytes: letters a, b (upper-case B weighs as b with a case
 // weight NORM_IGNORECASE leaves at 2) and c, whose diacritic weight is
-// 0x10; a mark m adding 0xFF, an apostrophe-like punctuation character p;
-// "ch" a letter of its own after c. Every other byte weighs nothing.
+// 0x10; a mark m adding 0xFF, an apostrophe-like punctuation character p,
+// a kana mark r (repeating the character before it); "ch" a letter of its
+// own after c. Every other byte weighs nothing.
 class WindowsWeightsTest : public ::testing::Test {
  protected:
   WindowsWeightsTest() {
@@ -23,9 +24,10 @@ class WindowsWeightsTest : public ::testing::Test {
     Set('c', 2, 0x0E041002);
     Set('m', 3, 0x0100FF00);
     Set('p', 4, 0x06801200);
-    elements_[5] = 0x0E050202;  // "ch".
-    sequences_[0] = {"ch", 2, 5, 1};
-    weights_ = {"xx", 1252, elements_, bytes_, sequences_, 1};
+    Set('r', 5, 0x03010201);
+    elements_[6] = 0x0E050202;  // "ch".
+    sequences_[0] = {"ch", 2, 6, 1};
+    weights_ = {"xx", 1252, false, elements_, bytes_, nullptr, nullptr, sequences_, 1};
   }
   void Set(char byte, uint16_t offset, uint32_t element) {
     elements_[offset] = element;
@@ -37,7 +39,7 @@ class WindowsWeightsTest : public ::testing::Test {
     return key;
   }
 
-  uint32_t elements_[6];
+  uint32_t elements_[7];
   WindowsWeights::Letter bytes_[256];
   WindowsWeights::Sequence sequences_[1];
   WindowsWeights weights_;
@@ -64,6 +66,10 @@ TEST_F(WindowsWeightsTest, ComparesAsWindowsWeighs) {
       {"ch", "c", 1},
       {"chx", "ch", 0},         // x weighs nothing.
       {"", "x", 0},
+      {"ar", "aa", 0},          // The kana mark repeats the a ...
+      {"apr", "aa", -1},        // ... or the punctuation before it, as a symbol (06 < 0E).
+      {"r", "a", 1},            // ... and alone weighs FF FF.
+      {"abr", "abb", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Sign(CompareByWeights(weights_, c.a, c.b)), c.want) << c.a << " / " << c.b;

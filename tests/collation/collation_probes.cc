@@ -7,8 +7,8 @@
 // With --double-byte, the strings for the double-byte code pages instead:
 // each lead byte with a spread of bytes after it, with bytes that make no
 // character and at the end of the string; the full-width letters in both
-// cases; random strings of such pairs among letters and special
-// characters.
+// cases; kana and the marks that repeat them; random strings of such pairs
+// among letters and special characters.
 //
 //   collation_probes [--double-byte] > probes.txt
 #include <cstdio>
@@ -88,6 +88,23 @@ std::vector<std::string> DoubleByteProbes(std::mt19937& rng) {
         out.push_back(ascii + x);
       }
     }
+  }
+  // Kana and the marks that repeat the kana before them (932: the prolonged
+  // sound mark, the iteration marks, the half-width prolonged sound mark):
+  // after kana of each kind, after other characters, at the start, twice.
+  const std::vector<std::string> kana = {"\x82\xA0", "\x83\x41", "\xB1", "\x82\x9F", "\x83\x94",
+                                         "\x82\xAA", "a", "'", "1", "\x88\x9F", ""};
+  const std::vector<std::string> marks = {"\x81\x5B", "\x81\x54", "\x81\x55", "\x81\x52",
+                                          "\x81\x53", "\x81\x58", "\xB0"};
+  for (const std::string& k : kana) {
+    for (const std::string& m : marks) {
+      for (const std::string& tail : {"", "a", "\x82\xA0", "'"}) {
+        out.push_back(k + m + tail);
+        out.push_back(k + m + m + tail);
+        out.push_back(k + "'" + m + tail);
+      }
+    }
+    for (const std::string& other : kana) out.push_back(k + other);
   }
   std::string alphabet = "abcxyzABZ''--\x01~\\";
   for (int i = 0; i < 4000; ++i) {

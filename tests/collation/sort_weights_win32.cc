@@ -1,18 +1,17 @@
 // Writes the Windows sort keys the Linux collation of some locales is made
 // from (scripts/record_weights.sh): for the user's default locale, the ANSI
-// code page, then the key LCMapStringW(LCMAP_SORTKEY | NORM_IGNORECASE)
-// gives each byte of the code page alone and each pair of bytes, one a
-// line:
+// code page and its lead bytes, then the key LCMapStringW(LCMAP_SORTKEY |
+// NORM_IGNORECASE) gives each byte of the code page alone and each pair of
+// bytes, one a line:
 //
-//   cp 1255
+//   cp 932
+//   lead 81                      (a lead byte of a double-byte code page)
 //   b 61 0e0201010100            (byte 0x61 alone)
 //   p 6162 0e020e2201010100      (0x61 then 0x62)
 //
-// With "extend", for each line of hex bytes on standard input, the key of
-// those bytes followed by each byte 01-FF, as "p" lines: the recording
-// looks for letters written with three bytes and more this way.
-//
-// Single-byte code pages only. A Windows program; its output is data.
+// With "keys", the key of each line of hex bytes on standard input, as "p"
+// lines: the recording asks for the sequences it wants to know more of.
+// A Windows program; its output is data.
 #include <windows.h>
 
 #include <cstdio>
@@ -21,10 +20,10 @@
 namespace {
 
 // The key of the code page's bytes, in hex.
-std::string Key(UINT code_page, const char* bytes, int length) {
-  WCHAR text[16];
-  int n = MultiByteToWideChar(code_page, 0, bytes, length, text, 16);
-  BYTE key[256];
+std::string Key(UINT code_page, const std::string& bytes) {
+  WCHAR text[64];
+  int n = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), text, 64);
+  BYTE key[512];
   int k = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text, n,
                        reinterpret_cast<WCHAR*>(key), sizeof key);
   std::string hex;
@@ -36,21 +35,21 @@ std::string Key(UINT code_page, const char* bytes, int length) {
   return hex;
 }
 
-// The "p" lines of each prefix on standard input followed by every byte.
-void Extend(UINT code_page) {
-  char line[64];
+void PrintKey(const char* kind, UINT code_page, const std::string& bytes) {
+  std::printf("%s ", kind);
+  for (unsigned char c : bytes) std::printf("%02x", c);
+  std::printf(" %s\n", Key(code_page, bytes).c_str());
+}
+
+// The "p" line of each line of hex bytes on standard input.
+void Keys(UINT code_page) {
+  char line[128];
   while (std::fgets(line, sizeof line, stdin)) {
-    std::string prefix;
+    std::string bytes;
     for (int i = 0; line[i] && line[i + 1] && line[i] != '\n'; i += 2) {
-      prefix += static_cast<char>(std::stoi(std::string(line + i, 2), nullptr, 16));
+      bytes += static_cast<char>(std::stoi(std::string(line + i, 2), nullptr, 16));
     }
-    if (prefix.empty() || prefix.size() > 8) continue;
-    for (int b = 1; b < 256; ++b) {
-      std::string bytes = prefix + static_cast<char>(b);
-      std::printf("p ");
-      for (unsigned char c : bytes) std::printf("%02x", c);
-      std::printf(" %s\n", Key(code_page, bytes.data(), static_cast<int>(bytes.size())).c_str());
-    }
+    if (!bytes.empty() && bytes.size() <= 16) PrintKey("p", code_page, bytes);
   }
 }
 
@@ -58,19 +57,18 @@ void Extend(UINT code_page) {
 
 int main(int argc, char** argv) {
   UINT code_page = GetACP();
-  if (argc > 1 && std::string(argv[1]) == "extend") {
-    Extend(code_page);
+  if (argc > 1 && std::string(argv[1]) == "keys") {
+    Keys(code_page);
     return 0;
   }
   std::printf("cp %u\n", code_page);
-  for (int b = 0; b < 256; ++b) {
-    char byte = static_cast<char>(b);
-    std::printf("b %02x %s\n", b, Key(code_page, &byte, 1).c_str());
+  for (int b = 0x80; b < 256; ++b) {
+    if (IsDBCSLeadByteEx(code_page, static_cast<BYTE>(b))) std::printf("lead %02x\n", b);
   }
+  for (int b = 0; b < 256; ++b) PrintKey("b", code_page, std::string(1, static_cast<char>(b)));
   for (int a = 1; a < 256; ++a) {
     for (int b = 1; b < 256; ++b) {
-      char bytes[2] = {static_cast<char>(a), static_cast<char>(b)};
-      std::printf("p %02x%02x %s\n", a, b, Key(code_page, bytes, 2).c_str());
+      PrintKey("p", code_page, std::string{static_cast<char>(a), static_cast<char>(b)});
     }
   }
   return 0;
