@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Holds Linux builds of wortreg against the Windows one in 24 locales, on
+# Holds Linux builds of wortreg against the Windows one in 27 locales, on
 # the seeded texts and rule sets of tests/collation/make_cases.py with the
 # English rule set and an empty one beside them: for each locale and Linux
 # build, how many runs' indexes differ from the Windows program's, by how
@@ -38,7 +38,7 @@ rm -rf "$data/rules/english/rules" && cp -r rules "$data/rules/english/rules"
 windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
 locales=(C en_US de_DE es_ES sv_SE tr_TR hu_HU pl_PL fr_FR cs_CZ da_DK nb_NO fi_FI lt_LT el_GR ru_RU uk_UA sk_SK
-  ro_RO he_IL ar_SA vi_VN th_TH ja_JP)
+  ro_RO he_IL ar_SA vi_VN th_TH ja_JP zh_CN zh_TW ko_KR)
 [ -z "${WORTREG_MATRIX_LOCALES:-}" ] || read -r -a locales <<<"$WORTREG_MATRIX_LOCALES"
 texts=("$data"/texts/*.txt)
 sets=("$data"/rules/*)
