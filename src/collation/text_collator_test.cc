@@ -182,6 +182,11 @@ TEST(TextCollatorTest, DoubleByteCodePagesReadALeadByteWithTheByteAfterIt) {
       {"ko_KR", "a\x81", "a?", 0},
       {"zh_TW", "\xA2\xCF", "\xA2\xE9", 0},
       {"zh_TW", "a\x81", "a?", 0},
+      // Where the order is ICU's (no recorded weights), the same reading.
+      {"zh_SG", "a\x81", "a?", 0},
+      {"zh_SG", "\xA3\xC1", "\xA3\xE1", 0},
+      {"zh_HK", "a\x81", "a?", 0},
+      {"zh_HK", "\xA2\xCF", "\xA2\xE9", 0},
   };
   for (const Case& c : cases) {
     TextCollator collator(c.locale);
