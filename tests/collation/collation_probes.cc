@@ -98,7 +98,7 @@ std::vector<std::string> DoubleByteProbes(std::mt19937& rng) {
                                           "\x81\x53", "\x81\x58", "\xB0"};
   for (const std::string& k : kana) {
     for (const std::string& m : marks) {
-      for (const std::string& tail : {"", "a", "\x82\xA0", "'"}) {
+      for (const char* tail : {"", "a", "\x82\xA0", "'"}) {
         out.push_back(k + m + tail);
         out.push_back(k + m + m + tail);
         out.push_back(k + "'" + m + tail);
