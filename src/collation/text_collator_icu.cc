@@ -103,18 +103,6 @@ unsigned char SpecialWeight(char16_t c) {
 // feminine ordinal).
 bool UndefinedOnWindows(int code_page, int byte) { return code_page == 1253 && byte == 0xAA; }
 
-// The private-use characters Windows gives the single bytes the Japanese
-// code page leaves undefined (ICU's table has none for them).
-char16_t JapaneseUndefined(int byte) {
-  switch (byte) {
-    case 0xA0: return 0xF8F0;
-    case 0xFD: return 0xF8F1;
-    case 0xFE: return 0xF8F2;
-    case 0xFF: return 0xF8F3;
-    default: return 0;
-  }
-}
-
 bool IsDoubleByte(int code_page) {
   return code_page == 932 || code_page == 936 || code_page == 949 || code_page == 950;
 }
@@ -145,8 +133,6 @@ std::array<char16_t, 256> DecodeTable(int code_page) {
                      UndefinedOnWindows(code_page, b);
     if (!undefined) {
       table[b] = out[0];
-    } else if (code_page == 932 && JapaneseUndefined(b) != 0) {
-      table[b] = JapaneseUndefined(b);
     } else if (b >= 0xA0) {
       table[b] = static_cast<char16_t>(0xF800 + b);
     }
