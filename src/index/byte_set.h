@@ -45,8 +45,8 @@ struct KeyedBytesHash {
 
 // A set of byte strings, open addressing over one arena of key bytes.
 //
-// A key lives in one of the kMaxProbe slots from its home slot (hash &
-// mask) or, when all of those were taken when it came, in an ordered
+// A key lives in one of the kMaxProbe slots from its home slot (the top
+// bits of its hash) or, when all of those were taken when it came, in an ordered
 // overflow set. Slots never empty, so a lookup that meets an empty slot
 // within the window knows the key is absent, and one that finds the window
 // full looks in the overflow set: whatever the hashes, a lookup costs at
@@ -54,7 +54,7 @@ struct KeyedBytesHash {
 template <class Hash = KeyedBytesHash>
 class BasicByteSet {
  public:
-  explicit BasicByteSet(uint64_t seed) : hash_(seed), slots_(kInitialSlots, kEmpty) {}
+  explicit BasicByteSet(uint64_t seed) : hash_(seed), slots_(kInitialSlots, kEmpty), shift_(ShiftFor(kInitialSlots)) {}
 
   // Adds key unless present. Returns whether it was added.
   bool Insert(std::string_view key) { return InsertHashed(key, HashOf(key)); }
@@ -63,7 +63,7 @@ class BasicByteSet {
   // their slots a few keys ahead of use: the hash of a key, which stays
   // as the set grows; where its slots lie; and Insert with the hash.
   uint64_t HashOf(std::string_view key) const { return hash_(key); }
-  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[Home(hash)]); }
   bool InsertHashed(std::string_view key, uint64_t hash) {
     Slot* slot = Probe(key, hash);
     if (slot == nullptr) {
@@ -136,12 +136,27 @@ class BasicByteSet {
     return MakeSlot(offset, hash);
   }
 
+  // A key's home is the top bits of its hash, as many as the table's size
+  // takes; so are the tags. Up to 2^kTagBits slots a slot's tag tells its
+  // key's home, and a table grows without hashing its keys again, in one
+  // sweep from start to end.
+  static int ShiftFor(size_t slots) {
+    int shift = 64;
+    for (; slots > 1; slots >>= 1) --shift;
+    return shift;
+  }
+  size_t Home(uint64_t hash) const { return static_cast<size_t>(hash >> shift_); }
+  size_t HomeOf(Slot slot) const {
+    if (64 - shift_ <= kTagBits) return static_cast<size_t>((slot & ((Slot{1} << kTagBits) - 1)) >> (kTagBits - (64 - shift_)));
+    return Home(hash_(KeyAt(slot)));
+  }
+
   // The slot holding key, or the empty slot where it belongs, or nullptr
   // when the window is full of other keys.
   Slot* Probe(std::string_view key, uint64_t hash) {
     size_t mask = slots_.size() - 1;
     Slot tag = Tag(hash);
-    size_t i = hash & mask;
+    size_t i = Home(hash);
     for (size_t n = 0; n < kMaxProbe; ++n, i = (i + 1) & mask) {
       Slot& slot = slots_[i];
       if (slot == kEmpty) return &slot;
@@ -149,6 +164,16 @@ class BasicByteSet {
         std::string_view there = KeyAt(slot);
         if (there.size() == key.size() && SameBytes(there.data(), key.data(), key.size())) return &slot;
       }
+    }
+    return nullptr;
+  }
+  // The empty slot within the window of a key known to be absent, or
+  // nullptr.
+  Slot* Vacancy(size_t home) {
+    size_t mask = slots_.size() - 1;
+    size_t i = home;
+    for (size_t n = 0; n < kMaxProbe; ++n, i = (i + 1) & mask) {
+      if (slots_[i] == kEmpty) return &slots_[i];
     }
     return nullptr;
   }
@@ -162,14 +187,14 @@ class BasicByteSet {
   void Rehash(size_t slots) {
     LargeVector<Slot> old(slots, kEmpty);
     old.swap(slots_);
+    shift_ = ShiftFor(slots);
     std::set<std::string, std::less<>> old_overflow;
     old_overflow.swap(overflow_);
     for (Slot slot : old) {
       if (slot == kEmpty) continue;
-      std::string_view key = KeyAt(slot);
-      Slot* place = Probe(key, hash_(key));
+      Slot* place = Vacancy(HomeOf(slot));
       if (place == nullptr) {
-        overflow_.emplace(key);  // Its bytes in the arena are left unused.
+        overflow_.emplace(KeyAt(slot));  // Its bytes in the arena are left unused.
       } else {
         *place = slot;
       }
@@ -190,6 +215,7 @@ class BasicByteSet {
 
   Hash hash_;
   LargeVector<Slot> slots_;
+  int shift_;  // 64 less the bits of a home.
   LargeString arena_;
   std::set<std::string, std::less<>> overflow_;
   size_t count_ = 0;

@@ -45,7 +45,7 @@ struct HashKey {
 };
 
 // Spreads every bit of h over all bits of the result (MurmurHash3's
-// finalizer, one-to-one): the tables take their slot from the low bits.
+// finalizer, one-to-one): the tables take their slot from the top bits.
 inline uint64_t Finish(uint64_t h) {
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;

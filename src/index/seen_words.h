@@ -55,7 +55,7 @@ class PaddedWordSet {
   // table starts with room for them.
   explicit PaddedWordSet(uint64_t seed, size_t expected = 0)
       : hash_(seed), quick_key_(seed ^ 0x6A09E667F3BCC909ull), cache_(kCacheEntries),
-        table_(TableFor(expected)) {}
+        table_(TableFor(expected)), shift_(ShiftFor(table_.size())) {}
 
   // word.size() <= kMaxLength <= kWordReadable, and kWordReadable bytes
   // from its start may be read. Adds word unless it was met before; returns whether it is new.
@@ -99,7 +99,7 @@ class PaddedWordSet {
   }
   // Starts loading the table slots a word of this hash is looked for in.
   void Prefetch(uint64_t hash) const {
-    __builtin_prefetch(&table_[hash & (table_.size() - 1)]);
+    __builtin_prefetch(&table_[hash >> shift_]);
   }
   // Adds word, of the hash Cached gave, unless it was met before; returns
   // whether it is new.
@@ -180,17 +180,26 @@ class PaddedWordSet {
   // when the window is full of other keys.
   Key* Probe(const Key& key, uint64_t hash) {
     size_t mask = table_.size() - 1;
-    size_t i = hash & mask;
+    size_t i = static_cast<size_t>(hash >> shift_);
     for (size_t n = 0; n < kMaxProbe; ++n, i = (i + 1) & mask) {
       if (Same(table_[i], key) || Empty(table_[i])) return &table_[i];
     }
     return nullptr;
   }
 
+  // A key's home is the top bits of its hash, so that growing the table
+  // moves its keys in one sweep from start to end.
+  static int ShiftFor(size_t slots) {
+    int shift = 64;
+    for (; slots > 1; slots >>= 1) --shift;
+    return shift;
+  }
+
   // Doubles the table; keys of the overflow set move in where they fit.
   void Grow() {
     LargeVector<Key> old(table_.size() * 2, Key{});
     old.swap(table_);
+    shift_ = ShiftFor(table_.size());
     std::set<Key, KeyLess> old_overflow;
     old_overflow.swap(overflow_);
     for (const Key& key : old) {
@@ -211,6 +220,7 @@ class PaddedWordSet {
   HashKey quick_key_;  // Of QuickHash.
   LargeVector<Key> cache_;  // On a large page of its own: it is all touched.
   LargeVector<Key> table_;
+  int shift_;  // 64 less the bits of a home.
   std::set<Key, KeyLess> overflow_;
   size_t count_ = 0;
 };
