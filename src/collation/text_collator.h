@@ -45,6 +45,14 @@ class TextCollator {
   // does, and two keys are the same bytes exactly when Compare says equal.
   void AppendSortKey(std::string_view text, std::string& out) const;
 
+  // Appends the quick key of `text` and returns true where every byte of
+  // it has one primary weight of its own or none (as for FastPrimaryHash);
+  // else appends nothing and returns false. A quick key starts with a 0
+  // byte, which no sort key does, and holds the ranks of the primary
+  // weights. Where two quick keys differ, memcmp of them orders as Compare
+  // does; where they are the same bytes, only Compare tells.
+  bool AppendQuickKey(std::string_view text, std::string& out) const;
+
   // A hash of the primary weights of `text` (its letters and symbols, not
   // their accents, case or special characters): strings that compare equal
   // have the same. 0 where there are no sort keys.

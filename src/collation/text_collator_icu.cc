@@ -30,6 +30,7 @@
 #include <unicode/uchar.h>
 #include <unicode/uset.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -188,6 +189,9 @@ struct IcuCollation {
   // one left out, kNoFastPrimary for the others; with the contraction bits
   // of its character (see kNoFastPrimary).
   std::array<uint32_t, 256> fast_primary{};
+  // The rank of each byte's fast primary weight among those of the code
+  // page, from 1, in the order of the weights; 0 where it has none.
+  std::array<unsigned char, 256> quick_rank{};
   // Of a double-byte code page: the character of each lead byte (from
   // 0x80) and byte after it, at (lead - 0x80) * 256 + byte; null for the
   // others.
@@ -377,6 +381,23 @@ uint32_t FastPrimary(UCollator* collator, const TailoredCollator& tailored, char
   return fast;
 }
 
+// Fills quick_rank from fast_primary: the weights are 16 bits, but there
+// are at most 255 of them, one a byte.
+void RankFastPrimaries(IcuCollation& collation) {
+  std::vector<uint32_t> weights;
+  for (uint32_t entry : collation.fast_primary) {
+    if (entry != kNoFastPrimary && (entry & kFastPrimaryBits) != 0) weights.push_back(entry & kFastPrimaryBits);
+  }
+  std::sort(weights.begin(), weights.end());
+  weights.erase(std::unique(weights.begin(), weights.end()), weights.end());
+  for (int b = 0; b < 256; ++b) {
+    uint32_t entry = collation.fast_primary[b];
+    if (entry == kNoFastPrimary || (entry & kFastPrimaryBits) == 0) continue;
+    auto at = std::lower_bound(weights.begin(), weights.end(), entry & kFastPrimaryBits);
+    collation.quick_rank[b] = static_cast<unsigned char>(1 + (at - weights.begin()));
+  }
+}
+
 // A locale's collation, made from scratch: its tailored collator and its
 // byte tables.
 std::unique_ptr<IcuCollation> MakeCollation(const std::string& locale) {
@@ -416,6 +437,7 @@ std::unique_ptr<IcuCollation> MakeCollation(const std::string& locale) {
       if (tailored.continues_contraction[c]) collation->entries[b] |= kContinuesLetter;
     }
   }
+  RankFastPrimaries(*collation);
   return collation;
 }
 
@@ -568,6 +590,30 @@ bool TextCollator::FastPrimaryHash(std::string_view text, uint64_t& hash) const 
     if (uint32_t primary = entry & kFastPrimaryBits) h = MixPrimary(h, primary);
   }
   hash = h;
+  return true;
+}
+
+// As FastPrimaryHash, the primary weights one after the other, each as
+// its rank: the ranks order as the weights do, and a byte each.
+bool TextCollator::AppendQuickKey(std::string_view text, std::string& out) const {
+  const IcuCollation& collation = *Collation(handle_);
+  if (collation.weights != nullptr) return false;
+  size_t start = out.size();
+  out.resize(start + 1 + text.size());
+  char* key = out.data() + start;
+  size_t n = 0;
+  key[n++] = 0;
+  uint32_t joins = 0;
+  for (unsigned char c : text) {
+    uint32_t entry = collation.fast_primary[c];
+    if (entry == kNoFastPrimary || (entry & joins)) {
+      out.resize(start);
+      return false;
+    }
+    joins = (entry & kStartsContraction) ? kContinuesContraction : 0;
+    if (unsigned char rank = collation.quick_rank[c]) key[n++] = static_cast<char>(rank);
+  }
+  out.resize(start + n);
   return true;
 }
 

@@ -135,6 +135,43 @@ TEST(TextCollatorTest, TheFastPrimaryHashIsThePrimaryHash) {
   EXPECT_FALSE(root.FastPrimaryHash("col\xB7lecci\xF3", hash));
 }
 
+// Where two words have quick keys that differ, the keys order them as
+// Compare does; so words that compare equal have the same quick key. The
+// locales: contractions (Czech "ch", Danish "aa", Hungarian "dzs"), French
+// accents from the back, letters written with several on Windows, the
+// recorded weights (no quick keys).
+TEST(TextCollatorTest, DifferentQuickKeysOrderAsCompare) {
+  const std::string alphabet = "aAcChHsSzZdDt4'-\xB7\xDF\xE6\xE5\xE9\xF1\xAD\x9A\xFE";
+  std::mt19937 random(8);
+  for (const char* locale : {"", "de_DE", "fr_FR", "cs_CZ", "da_DK", "hu_HU", "sv_SE", "ru_RU", "ja_JP"}) {
+    TextCollator collator(locale);
+    std::vector<std::string> words, keys;
+    for (int i = 0; i < 3000; ++i) {
+      std::string word(random() % 6, ' '), key;
+      for (char& c : word) c = alphabet[random() % alphabet.size()];
+      if (!collator.AppendQuickKey(word, key)) continue;
+      ASSERT_FALSE(key.empty());
+      EXPECT_EQ(key[0], '\0');
+      words.push_back(word);
+      keys.push_back(key);
+    }
+    if (std::string(locale) == "ja_JP") {
+      EXPECT_TRUE(words.empty());
+      continue;
+    }
+    EXPECT_GT(words.size(), 300u) << locale;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+      for (size_t j = i + 1; j < std::min(words.size(), i + 40); ++j) {
+        int by_keys = keys[i].compare(keys[j]);
+        if (by_keys == 0) continue;
+        int compared = collator.Compare(words[i], words[j]);
+        ASSERT_EQ(by_keys < 0, compared < 0) << locale << ": " << words[i] << " / " << words[j];
+        ASSERT_NE(compared, 0) << locale << ": " << words[i] << " / " << words[j];
+      }
+    }
+  }
+}
+
 // The index drops a stem whose case folding it has met: strings of the
 // same folding must compare equal, also where letter case parts letters
 // that would be one ("cS" is no "cs" in Czech and Hungarian on Windows).

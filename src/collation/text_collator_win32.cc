@@ -24,6 +24,8 @@ uint64_t TextCollator::PrimaryHash(std::string_view) const { return 0; }
 
 bool TextCollator::FastPrimaryHash(std::string_view, uint64_t&) const { return false; }
 
+bool TextCollator::AppendQuickKey(std::string_view, std::string&) const { return false; }
+
 // Only equal bytes are known to be equal without asking CompareStringA.
 std::string_view TextCollator::CaseFolding(std::string_view text, std::string&) const {
   return text;

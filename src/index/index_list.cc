@@ -14,6 +14,11 @@ constexpr size_t kTwoThreadSort = 1 << 15;
 
 }  // namespace
 
+void TIndexList::AppendKey(const TextCollator& collator, std::string_view stem, std::string& out) {
+  if (!collator.HasSortKeys() || stem.size() > kLongEntry) return;
+  if (!collator.AppendQuickKey(stem, out)) collator.AppendSortKey(stem, out);
+}
+
 void TIndexList::Add(std::string_view stem) {
   if (stem.size() > kLongEntry) {
     AddLong(stem);
@@ -21,7 +26,7 @@ void TIndexList::Add(std::string_view stem) {
   }
   if (!NewFolding(stem)) return;
   key_.clear();
-  if (collator_->HasSortKeys()) collator_->AppendSortKey(stem, key_);
+  AppendKey(*collator_, stem, key_);
   Append(stem, key_);
 }
 
@@ -86,9 +91,32 @@ std::string_view TIndexList::KeyOf(size_t i) const {
 }
 
 int TIndexList::CompareSorted(const Sortable& a, const Sortable& b) const {
-  if (a.key_length == 0 || b.key_length == 0) return collator_->Compare(At(a.entry), At(b.entry));
+  if (a.key_length == 0 || b.key_length == 0 || a.Quick() != b.Quick()) {
+    return collator_->Compare(At(a.entry), At(b.entry));
+  }
   if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-  return std::string_view(a.key, a.key_length).compare(std::string_view(b.key, b.key_length));
+  int c = std::string_view(a.key, a.key_length).compare(std::string_view(b.key, b.key_length));
+  if (c != 0 || !a.Quick()) return c;
+  return collator_->Compare(At(a.entry), At(b.entry));
+}
+
+void TIndexList::OrderSameQuickKeys(LargeVector<Sortable>& sorted) const {
+  auto same_key = [](const Sortable& a, const Sortable& b) {
+    return a.prefix == b.prefix &&
+           std::string_view(a.key, a.key_length) == std::string_view(b.key, b.key_length);
+  };
+  for (size_t i = 0; i < sorted.size();) {
+    size_t j = i + 1;
+    while (j < sorted.size() && same_key(sorted[i], sorted[j])) ++j;
+    if (j - i > 1) {
+      std::stable_sort(sorted.begin() + static_cast<std::ptrdiff_t>(i),
+                       sorted.begin() + static_cast<std::ptrdiff_t>(j),
+                       [this](const Sortable& a, const Sortable& b) {
+                         return collator_->Compare(At(a.entry), At(b.entry)) < 0;
+                       });
+    }
+    i = j;
+  }
 }
 
 // Most comparisons are decided by the keys' first 8 bytes as a number,
@@ -97,9 +125,12 @@ int TIndexList::CompareSorted(const Sortable& a, const Sortable& b) const {
 // as the keys do. Equal entries go in the order added, so the order is
 // total, and however the sorting is shared, it ends the same.
 //
-// Shared by two threads (where every entry has a key, so that no thread
-// touches the collator): the entries whose prefix is below the median of a sample
-// go to the front, the others to the back, and each thread sorts one part.
+// Shared by two threads where no thread need touch the collator: where
+// every entry has a sort key, or every entry a quick key. The entries
+// whose prefix is below the median of a sample go to the front, the others
+// to the back, and each thread sorts one part by the keys' bytes; the runs
+// of the same quick key are ordered by the collator after that, on this
+// thread.
 LargeVector<TIndexList::Sortable> TIndexList::SortByKeys(const ShareWork* share) const {
   const size_t count = entries_.size();
   if (count > UINT32_MAX) throw std::length_error("index");
@@ -121,20 +152,29 @@ LargeVector<TIndexList::Sortable> TIndexList::SortByKeys(const ShareWork* share)
   LargeVector<Sortable> sorted(count);
   size_t front = 0, back = count;
   bool all_keyed = true;
+  size_t quick = 0;
   for (size_t i = 0; i < count; ++i) {
     std::string_view key = KeyOf(i);
     all_keyed = all_keyed && !key.empty();
     Sortable entry{prefix_of(key), key.data(), static_cast<uint32_t>(key.size()), static_cast<uint32_t>(i)};
+    quick += entry.Quick();
     sorted[entry.prefix < pivot ? front++ : --back] = entry;
   }
   auto less = [this](const Sortable& a, const Sortable& b) {
     int c = CompareSorted(a, b);
     return c != 0 ? c < 0 : a.entry < b.entry;
   };
+  // Of keys of one kind, without the collator.
+  auto key_less = [](const Sortable& a, const Sortable& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    int c = std::string_view(a.key, a.key_length).compare(std::string_view(b.key, b.key_length));
+    return c != 0 ? c < 0 : a.entry < b.entry;
+  };
   auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(front);
-  if (share != nullptr && all_keyed && count >= kTwoThreadSort) {
-    (*share)([&] { std::sort(middle, sorted.end(), less); },
-             [&] { std::sort(sorted.begin(), middle, less); });
+  if (share != nullptr && all_keyed && (quick == 0 || quick == count) && count >= kTwoThreadSort) {
+    (*share)([&] { std::sort(middle, sorted.end(), key_less); },
+             [&] { std::sort(sorted.begin(), middle, key_less); });
+    if (quick > 0) OrderSameQuickKeys(sorted);
   } else {
     std::sort(sorted.begin(), sorted.end(), less);
   }

@@ -53,6 +53,11 @@ class TIndexList {
   // Entries longer than this get no sort key; see Order().
   static constexpr size_t kLongEntry = 4096;
 
+  // Appends the key an entry of `stem` is ordered by: none for a long one
+  // or where the collator makes no keys; else its quick key where it has
+  // one, which costs a table lookup a byte; else its sort key.
+  static void AppendKey(const TextCollator& collator, std::string_view stem, std::string& out);
+
 
   // Runs `there` on another thread while `here` runs on this one, and
   // returns once both are done; a failure of either is raised.
@@ -81,16 +86,21 @@ class TIndexList {
     return foldings_.Insert(collator_->CaseFolding(stem, scratch_));
   }
   void Append(std::string_view stem, std::string_view key);
-  // An entry: the first 8 bytes of its sort key as a number, its key, and
-  // its number.
+  // An entry: the first 8 bytes of its key as a number, its key, and its
+  // number.
   struct Sortable {
     uint64_t prefix;
     const char* key;
     uint32_t key_length;  // Sort keys are short: their stems are.
     uint32_t entry;
+    // A quick key starts with a 0 byte, a sort key never.
+    bool Quick() const { return key_length > 0 && (prefix >> 56) == 0; }
   };
   std::string_view KeyOf(size_t i) const;  // Empty for a long entry.
   int CompareSorted(const Sortable& a, const Sortable& b) const;
+  // Orders the runs of the same quick key by the collator; equal entries
+  // stay in the order added.
+  void OrderSameQuickKeys(LargeVector<Sortable>& sorted) const;
   // All entries in ascending order, equal ones in the order added.
   LargeVector<Sortable> SortByKeys(const ShareWork* share) const;
   // What SortAhead ordered, where it still holds.

@@ -56,9 +56,12 @@ TEST(IndexListTest, OfEqualStemsOfOtherBytesTheFirstAddedStays) {
 
 // The same adds to a string list with the sorted flag on give the same
 // entries in the same order.
+// Stems with quick keys (each byte one primary weight or none) and stems
+// with sort keys are ordered among each other, as are stems of the same
+// quick key ("a'b", "ab", "\xE4b").
 TEST(IndexListTest, HoldsWhatASortedStringListHolds) {
   std::mt19937 rng(99);
-  const std::string alphabet = "aAbBsS'\xE4\xC4\x9A\x8A\xDF-th\xFE\xAD";
+  for (std::string alphabet : {"aAbBsS'\xE4\xC4\x9A\x8A\xDF-th\xFE\xAD", "abcshS'\xE4\xC4-\xAD"})
   for (const char* locale : {"", "de_DE", "cs_CZ", "sv_SE"}) {
     TextCollator collator(locale);
     static const TextCollator* current;
@@ -80,34 +83,37 @@ TEST(IndexListTest, HoldsWhatASortedStringListHolds) {
 }
 
 // Sorted ahead on two threads (from tens of thousands of entries), the
-// index is the same, equal stems of other bytes included; an entry added
-// after the sorting counts too.
+// index is the same, equal stems of other bytes and of the same quick key
+// included; an entry added after the sorting counts too. Where some stems
+// have quick keys and others sort keys, one thread sorts.
 TEST(IndexListTest, TwoThreadsOrderAsOne) {
-  std::mt19937 rng(5);
-  const std::string alphabet = "abst'\xDF\xE4-";
-  TextCollator root("");
-  TIndexList one(root), two(root);
-  for (int i = 0; i < 100000; ++i) {
-    std::string stem;
-    for (size_t n = 1 + rng() % 7; n > 0; --n) stem += alphabet[rng() % alphabet.size()];
-    one.Add(stem);
-    two.Add(stem);
+  for (std::string alphabet : {"abst'\xE4-", "abst'\xDF\xE4-"}) {
+    bool quick_only = alphabet.find('\xDF') == std::string::npos;
+    std::mt19937 rng(5);
+    TextCollator root("");
+    TIndexList one(root), two(root);
+    for (int i = 0; i < 100000; ++i) {
+      std::string stem;
+      for (size_t n = 1 + rng() % 7; n > 0; --n) stem += alphabet[rng() % alphabet.size()];
+      one.Add(stem);
+      two.Add(stem);
+    }
+    int shared = 0;
+    two.SortAhead([&](const std::function<void()>& there, const std::function<void()>& here) {
+      std::thread other(there);
+      here();
+      other.join();
+      ++shared;
+    });
+    EXPECT_EQ(shared, quick_only ? 1 : 0);
+    LargeString text = one.Text();
+    EXPECT_GT(std::count(text.begin(), text.end(), '\n'), quick_only ? 10000 : 35000);
+    EXPECT_EQ(two.Text(), text);
+    EXPECT_EQ(two.Items(), one.Items());
+    one.Add("zzzz");
+    two.Add("zzzz");
+    EXPECT_EQ(two.Text(), one.Text());
   }
-  int shared = 0;
-  two.SortAhead([&](const std::function<void()>& there, const std::function<void()>& here) {
-    std::thread other(there);
-    here();
-    other.join();
-    ++shared;
-  });
-  EXPECT_EQ(shared, 1);
-  LargeString text = one.Text();
-  EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 35000);
-  EXPECT_EQ(two.Text(), text);
-  EXPECT_EQ(two.Items(), one.Items());
-  one.Add("zzzz");
-  two.Add("zzzz");
-  EXPECT_EQ(two.Text(), one.Text());
 }
 
 }  // namespace

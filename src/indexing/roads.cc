@@ -32,9 +32,7 @@ void PrepareRoads(const RuleSet& rules, const TextCollator& collator,
       stem.assign(word);
       if (RuleFor(rules, word) != kNoRule) StemWord(rules, word, stem);
       key.clear();
-      if (collator.HasSortKeys() && stem.size() <= TIndexList::kLongEntry) {
-        collator.AppendSortKey(stem, key);
-      }
+      TIndexList::AppendKey(collator, stem, key);
       out.bytes.append(stem).append(key);
       out.roads.push_back({key.empty() ? PreparedRoads::kNoKey : PreparedRoads::kStem,
                            static_cast<uint32_t>(stem.size()), static_cast<uint32_t>(key.size())});
