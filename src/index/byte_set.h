@@ -16,6 +16,7 @@
 
 #include "index/keyed_hash.h"
 #include "index/large_allocator.h"
+#include "index/padded_words.h"
 
 namespace wortreg {
 
@@ -54,7 +55,7 @@ struct KeyedBytesHash {
 template <class Hash = KeyedBytesHash>
 class BasicByteSet {
  public:
-  explicit BasicByteSet(uint64_t seed) : hash_(seed), slots_(kInitialSlots, kEmpty), shift_(ShiftFor(kInitialSlots)) {}
+  explicit BasicByteSet(uint64_t seed) : hash_(seed), slots_(kInitialSlots, kEmpty), shift_(HomeShift(kInitialSlots)) {}
 
   // Adds key unless present. Returns whether it was added.
   bool Insert(std::string_view key) { return InsertHashed(key, HashOf(key)); }
@@ -137,17 +138,12 @@ class BasicByteSet {
   }
 
   // A key's home is the top bits of its hash, as many as the table's size
-  // takes; so are the tags. Up to 2^kTagBits slots a slot's tag tells its
-  // key's home, and a table grows without hashing its keys again, in one
-  // sweep from start to end.
-  static int ShiftFor(size_t slots) {
-    int shift = 64;
-    for (; slots > 1; slots >>= 1) --shift;
-    return shift;
-  }
+  // takes (HomeShift); so are the tags. Up to 2^kTagBits slots a slot's tag
+  // tells its key's home, and a table grows without hashing its keys again.
   size_t Home(uint64_t hash) const { return static_cast<size_t>(hash >> shift_); }
   size_t HomeOf(Slot slot) const {
-    if (64 - shift_ <= kTagBits) return static_cast<size_t>((slot & ((Slot{1} << kTagBits) - 1)) >> (kTagBits - (64 - shift_)));
+    int bits = 64 - shift_;
+    if (bits <= kTagBits) return static_cast<size_t>((slot & ((Slot{1} << kTagBits) - 1)) >> (kTagBits - bits));
     return Home(hash_(KeyAt(slot)));
   }
 
@@ -187,7 +183,7 @@ class BasicByteSet {
   void Rehash(size_t slots) {
     LargeVector<Slot> old(slots, kEmpty);
     old.swap(slots_);
-    shift_ = ShiftFor(slots);
+    shift_ = HomeShift(slots);
     std::set<std::string, std::less<>> old_overflow;
     old_overflow.swap(overflow_);
     for (Slot slot : old) {

@@ -1,13 +1,10 @@
 // SeenWords: the set of words met so far in a run, asked once per word of
 // the text, so it sits on the hot path.
 //
-// Words of up to 32 bytes, nearly all of them, are held zero-padded in
-// entries of 16 or 32 bytes (unique, since words hold no NUL byte) and
-// compared a block of 16 at a time, so that a lookup touches one cache line:
-//  - a small direct-mapped cache of recently met words, where most words of
-//    a text are found, since most are frequent ones;
-//  - behind it, an open-addressing table of all words of that size met.
-// Longer words go to a ByteSet.
+// Words of up to 32 bytes, nearly all of them, are held padded (see
+// padded_words.h), so that a lookup touches one cache line: first in a
+// cache of recent words, then in an open-addressing table of all words of
+// that size met. Longer words go to a ByteSet.
 #ifndef WORTREG_INDEX_SEEN_WORDS_H_
 #define WORTREG_INDEX_SEEN_WORDS_H_
 
@@ -20,27 +17,11 @@
 
 #include "index/byte_set.h"
 #include "index/keyed_hash.h"
-#include "support/byte_block.h"
 #include "index/large_allocator.h"
+#include "index/padded_words.h"
 #include "text/word_scanner.h"
 
 namespace wortreg {
-
-// The keyed hash of a run over zero-padded keys (see keyed_hash.h).
-struct KeyedBlockHash {
-  explicit KeyedBlockHash(uint64_t seed) : key(seed) {}
-  template <size_t kBlocks>
-  uint64_t operator()(const ByteBlock (&part)[kBlocks]) const {
-    uint64_t h = FoldedProduct(key.a ^ kBlocks, key.b);
-    for (size_t b = 0; b < kBlocks; ++b) {
-      uint64_t lo = LowHalf(part[b]);
-      uint64_t hi = HighHalf(part[b]);
-      h = HashBlock(key, h, lo, hi);
-    }
-    return Finish(h);
-  }
-  HashKey key;
-};
 
 // The set of words of up to 16 * kBlocks bytes. Like ByteSet, a key lives
 // within kMaxProbe slots of its home or in an ordered overflow set, so a
@@ -49,13 +30,11 @@ template <size_t kBlocks, size_t kCacheEntries, class Hash = KeyedBlockHash>
 class PaddedWordSet {
  public:
   static constexpr size_t kMaxLength = 16 * kBlocks;
-  static_assert(kMaxLength <= kWordReadable);
 
   // `expected`: about how many words will come (up to a few million); the
   // table starts with room for them.
   explicit PaddedWordSet(uint64_t seed, size_t expected = 0)
-      : hash_(seed), quick_key_(seed ^ 0x6A09E667F3BCC909ull), cache_(kCacheEntries),
-        table_(TableFor(expected)), shift_(ShiftFor(table_.size())) {}
+      : hash_(seed), cache_(seed), table_(TableFor(expected)), shift_(HomeShift(table_.size())) {}
 
   // word.size() <= kMaxLength <= kWordReadable, and kWordReadable bytes
   // from its start may be read. Adds word unless it was met before; returns whether it is new.
@@ -70,31 +49,26 @@ class PaddedWordSet {
   // if not; then *hash is its hash for the table. A word in the cache was
   // met before; one that is not may have been.
   bool Cached(std::string_view word, uint64_t* hash) {
-    Key key = PaddedKey(word);
-    // The cache is placed by a shorter hash: most words are found there,
-    // and only a miss pays for the whole one. (Words that share a cache
-    // entry only miss more often.)
-    Key& cached = cache_[QuickHash(key) & (kCacheEntries - 1)];
-    if (Same(cached, key)) return true;
-    cached = key;  // The most recent word of its cache entry.
+    Key key = Key::Of(word);
+    if (cache_.Met(key)) return true;
     *hash = hash_(key.part);
     return false;
   }
   // Whether word is in the cache, which stays as it is; if not, *hash is
   // its hash for the table.
   bool InCache(std::string_view word, uint64_t* hash) const {
-    Key key = PaddedKey(word);
-    if (Same(cache_[QuickHash(key) & (kCacheEntries - 1)], key)) return true;
+    Key key = Key::Of(word);
+    if (cache_.Contains(key)) return true;
     *hash = hash_(key.part);
     return false;
   }
   // Whether word, of the hash InCache gave, is in the set; if so, it goes
   // to the cache.
   bool ContainsHashed(std::string_view word, uint64_t hash) {
-    Key key = PaddedKey(word);
+    Key key = Key::Of(word);
     Key* slot = Probe(key, hash);
-    bool found = slot == nullptr ? overflow_.contains(key) : !Empty(*slot);
-    if (found) cache_[QuickHash(key) & (kCacheEntries - 1)] = key;
+    bool found = slot == nullptr ? overflow_.contains(key) : !slot->Empty();
+    if (found) cache_.Put(key);
     return found;
   }
   // Starts loading the table slots a word of this hash is looked for in.
@@ -104,12 +78,12 @@ class PaddedWordSet {
   // Adds word, of the hash Cached gave, unless it was met before; returns
   // whether it is new.
   bool InsertHashed(std::string_view word, uint64_t hash) {
-    Key key = PaddedKey(word);
+    Key key = Key::Of(word);
     Key* slot = Probe(key, hash);
     if (slot == nullptr) {
       if (!overflow_.insert(key).second) return false;
     } else {
-      if (!Empty(*slot)) return false;
+      if (!slot->Empty()) return false;
       *slot = key;
     }
     if (++count_ * 2 > table_.size()) Grow();
@@ -121,7 +95,7 @@ class PaddedWordSet {
 
   // Empties the set and its cache, keeping their memory.
   void Clear() {
-    std::fill(cache_.begin(), cache_.end(), Key{});
+    cache_.Clear();
     std::fill(table_.begin(), table_.end(), Key{});
     overflow_.clear();
     count_ = 0;
@@ -138,43 +112,8 @@ class PaddedWordSet {
     return slots;
   }
 
-  // A zero-padded word; all zero: an empty entry.
-  struct Key {
-    ByteBlock part[kBlocks];
-  };
-  struct KeyLess {
-    bool operator()(const Key& a, const Key& b) const { return std::memcmp(&a, &b, sizeof(Key)) < 0; }
-  };
-
-  // One keyed multiply per block, folded: enough to spread words over the
-  // cache, not to place them in the table.
-  uint64_t QuickHash(const Key& key) const {
-    uint64_t h = 0;
-    for (size_t b = 0; b < kBlocks; ++b) {
-      uint64_t lo = LowHalf(key.part[b]);
-      uint64_t hi = HighHalf(key.part[b]);
-      h = FoldedProduct(lo ^ quick_key_.a ^ h, hi ^ quick_key_.b);
-    }
-    return h >> 20;
-  }
-
-  // The 16 bytes from kKeepBytes + 32 - n keep the first n bytes of a
-  // block (none for n <= 0, all for n >= 16): one load per block instead
-  // of spreading the length over a register.
-  alignas(64) static constexpr unsigned char kKeepBytes[64] = {
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  static_assert(kMaxLength <= 32);
-
-  static Key PaddedKey(std::string_view word) {
-    Key key;
-    for (size_t b = 0; b < kBlocks; ++b) {
-      key.part[b] = LoadBlock(word.data() + 16 * b) & LoadBlock(kKeepBytes + 32 + 16 * b - word.size());
-    }
-    return key;
-  }
-  static bool Same(const Key& a, const Key& b) { return SameBlocks(a.part, b.part); }
-  static bool Empty(const Key& a) { return Same(a, Key{}); }
+  using Key = PaddedWord<kBlocks>;
+  using KeyLess = typename Key::Less;
 
   // The slot holding key, or the empty slot where it belongs, or nullptr
   // when the window is full of other keys.
@@ -182,28 +121,20 @@ class PaddedWordSet {
     size_t mask = table_.size() - 1;
     size_t i = static_cast<size_t>(hash >> shift_);
     for (size_t n = 0; n < kMaxProbe; ++n, i = (i + 1) & mask) {
-      if (Same(table_[i], key) || Empty(table_[i])) return &table_[i];
+      if (table_[i].Same(key) || table_[i].Empty()) return &table_[i];
     }
     return nullptr;
-  }
-
-  // A key's home is the top bits of its hash, so that growing the table
-  // moves its keys in one sweep from start to end.
-  static int ShiftFor(size_t slots) {
-    int shift = 64;
-    for (; slots > 1; slots >>= 1) --shift;
-    return shift;
   }
 
   // Doubles the table; keys of the overflow set move in where they fit.
   void Grow() {
     LargeVector<Key> old(table_.size() * 2, Key{});
     old.swap(table_);
-    shift_ = ShiftFor(table_.size());
+    shift_ = HomeShift(table_.size());
     std::set<Key, KeyLess> old_overflow;
     old_overflow.swap(overflow_);
     for (const Key& key : old) {
-      if (!Empty(key)) Place(key);
+      if (!key.Empty()) Place(key);
     }
     for (const Key& key : old_overflow) Place(key);
   }
@@ -217,8 +148,7 @@ class PaddedWordSet {
   }
 
   Hash hash_;
-  HashKey quick_key_;  // Of QuickHash.
-  LargeVector<Key> cache_;  // On a large page of its own: it is all touched.
+  RecentWords<kBlocks, kCacheEntries> cache_;
   LargeVector<Key> table_;
   int shift_;  // 64 less the bits of a home.
   std::set<Key, KeyLess> overflow_;
