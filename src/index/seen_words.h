@@ -86,7 +86,7 @@ class PaddedWordSet {
       if (!slot->Empty()) return false;
       *slot = key;
     }
-    if (++count_ * 2 > table_.size()) Grow();
+    if (++count_ * 4 > table_.size() * 3) Grow();  // Three quarters full.
     return true;
   }
 
@@ -108,7 +108,7 @@ class PaddedWordSet {
   // The slots for `expected` words, as many as growing would give.
   static size_t TableFor(size_t expected) {
     size_t slots = kInitialTable;
-    while (slots / 2 < expected) slots *= 2;
+    while (slots / 4 * 3 < expected) slots *= 2;
     return slots;
   }
 

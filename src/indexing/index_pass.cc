@@ -171,8 +171,8 @@ class Pass {
       : in_(in),
         tuning_(tuning),
         target_{in.rules, in.index, {}},
-        seen_(platform::RandomSeed()),
         bound_(1 + tuning.workers + tuning.ahead) {
+    seen_.emplace(platform::RandomSeed());
     spare_blocks_.reserve(bound_);
     spare_words_.reserve(bound_);
   }
@@ -209,7 +209,7 @@ class Pass {
   PassInput& in_;
   const PassTuning tuning_;
   IndexTarget target_;
-  SeenWords seen_;  // The words of the parts committed.
+  std::optional<SeenWords> seen_;  // The words of the parts committed.
   std::optional<SeenWords> helping_;  // The caller's own, for parts it finds ahead.
   ScanScratch scratch_;  // The caller's.
   FirstMet inline_words_;  // New words met in a part found here, not yet committed.
@@ -284,6 +284,10 @@ void Pass::Run() {
     }
     if (part->last || part->Closes()) {
       if (!workers_.empty()) {
+        // The sets of words met are done with: their memory goes before
+        // the sorting takes more.
+        seen_.reset();
+        helping_.reset();
         in_.index.SortAhead([this](const std::function<void()>& there, const std::function<void()>& here) {
           Share(there, here);
         });
@@ -346,6 +350,8 @@ void Pass::Work() {
       lock.lock();
       continue;
     }
+    // Every part is taken: its set is done with.
+    if (no_more_parts_ && next_free_ == first_ + parts_.size()) worker.seen.reset();
     changed_.wait(lock);
   }
 }
@@ -523,7 +529,7 @@ bool Pass::Scan(Part& part, const std::function<void(WordBatch)>& on_words,
 void Pass::FindInline(Part& part) {
   if (workers_.empty()) {
     part.end_marked = Scan(part, [&](WordBatch words) {
-      seen_.InsertBatch(words, [&](std::string_view word) { CommitNewWord(target_, word); });
+      seen_->InsertBatch(words, [&](std::string_view word) { CommitNewWord(target_, word); });
     }, scratch_);
   } else {
     FirstMet& fresh = inline_words_;
@@ -537,7 +543,7 @@ void Pass::FindInline(Part& part) {
     bool committing = false;  // A failure then is the commit's, not the read's.
     try {
       part.end_marked = Scan(part, [&](WordBatch words) {
-        seen_.InsertBatch(words, [&](std::string_view word) {
+        seen_->InsertBatch(words, [&](std::string_view word) {
           if (word.size() <= TIndexList::kLongEntry) {
             fresh.Keep(word);
             return;
@@ -602,7 +608,7 @@ void Pass::CommitFound(Part& part) {
   }
   fresh_.clear();
   part.words.ForEachBatch([&](WordBatch batch) {
-    seen_.InsertBatch(batch, [&](std::string_view word) { fresh_.push_back(word); });
+    seen_->InsertBatch(batch, [&](std::string_view word) { fresh_.push_back(word); });
   });
   CommitWords(fresh_);
   if (part.failure) std::rethrow_exception(part.failure);
