@@ -6,7 +6,8 @@
 # rules and with the English rule set in rules/. Prints the median of RUNS
 # runs (default 5) of each command, run in turn, and wortreg's peak memory;
 # wortreg also on one processor (taskset -c 0), where it runs on one
-# thread. Then 4 GiB through a FIFO: the rate and the peak memory.
+# thread. Then the streams: 4 GiB through a FIFO and the 200 MB English
+# text through a pipe, each beside `cat` reading the same stream.
 #
 #   bench/run.sh [RUNS]
 #
@@ -75,21 +76,36 @@ measure "(a) KJV + WordNet, English rules" "$data/a200.txt" "$root" skip
 measure "(b′) Zipf synthetic, no rules" "$data/b500.txt" "$data/norules"
 measure "(b) Zipf synthetic, English rules" "$data/b500.txt" "$root" skip
 
-# 4 GiB through a FIFO: the rate and the memory of a stream.
-fifo_run() {
+# Streams: 4 GiB through a FIFO, and the English text through a pipe; the
+# rate and the memory of wortreg, and beside it the rate of `cat` reading
+# the same stream into /dev/null, the most any reader gets.
+# stream_run LABEL BYTES READER...: READER reads the stream from $stream.
+stream_run() {
+  local label=$1 bytes=$2
+  shift 2
+  local out
+  out=$(cd "$root" && /usr/bin/time -f "%e %M" "$@" 2>&1 >/dev/null </dev/null)
+  printf '| %s | %.3f s | %.2f GB/s | %d MiB |\n' "$label" "${out% *}" \
+    "$(echo "$bytes / 1000000000 / ${out% *}" | bc -l)" $(( ${out#* } / 1024 ))
+}
+fifo_feed() {
   rm -f "$data/fifo" && mkfifo "$data/fifo"
   (for ((k = 0; k < 21; k++)); do cat "$data/a200.txt"; done | head -c 4294967296 >"$data/fifo") &
-  local out
-  out=$(cd "$root" && /usr/bin/time -f "%e %M" "$wortreg" "$data/fifo" "$data/out.ndx" 2>&1 >/dev/null </dev/null)
-  wait
-  rm -f "$data/fifo"
-  printf '| (c) 4 GiB through a FIFO, English rules | %.3f s | %.2f GB/s | %d MiB |\n' \
-    "${out% *}" "$(echo "4.294967296 / ${out% *}" | bc -l)" $(( ${out#* } / 1024 ))
 }
 echo
-echo "| input | wortreg | rate | peak RSS |"
+echo "| stream | time | rate | peak RSS |"
 echo "|---|---|---|---|"
-fifo_run
+fifo_feed
+stream_run "(c) 4 GiB through a FIFO, wortreg, English rules" 4294967296 "$wortreg" "$data/fifo" "$data/out.ndx"
+wait
+fifo_feed
+stream_run "(c) 4 GiB through a FIFO, cat > /dev/null" 4294967296 cat "$data/fifo"
+wait
+rm -f "$data/fifo"
+a200_bytes=$(stat -c %s "$data/a200.txt")
+stream_run "cat a200.txt | wortreg /dev/stdin, English rules" "$a200_bytes" \
+  sh -c "cat '$data/a200.txt' | '$wortreg' /dev/stdin '$data/out.ndx'"
+stream_run "cat a200.txt | cat > /dev/null" "$a200_bytes" sh -c "cat '$data/a200.txt' | cat"
 
 echo
 echo "Seen-word sets under colliding words (bench/collide.cc): 16-letter words,"

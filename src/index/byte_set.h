@@ -73,7 +73,7 @@ class BasicByteSet {
       if (*slot != kEmpty) return false;
       *slot = Append(key, hash);
     }
-    if (++count_ * 2 > slots_.size()) Grow();
+    if (++count_ * 4 > slots_.size() * 3) Grow();  // Three quarters full.
     return true;
   }
 
@@ -99,7 +99,7 @@ class BasicByteSet {
   // adding them moves nothing.
   void Reserve(size_t count, size_t bytes) {
     size_t slots = slots_.size();
-    while (slots / 2 < count) slots *= 2;
+    while (slots / 4 * 3 < count) slots *= 2;
     if (slots > slots_.size()) Rehash(slots);
     arena_.reserve(bytes);
   }

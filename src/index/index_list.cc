@@ -120,10 +120,12 @@ void TIndexList::OrderSameQuickKeys(LargeVector<Sortable>& sorted) const {
 }
 
 // Most comparisons are decided by the keys' first 8 bytes as a number,
-// without touching the keys. A long entry has no key (a key is several
-// times its size) and is compared with the collator, which orders exactly
-// as the keys do. Equal entries go in the order added, so the order is
-// total, and however the sorting is shared, it ends the same.
+// without touching the keys. The collator, which orders exactly as the
+// keys do where they differ, compares a long entry (it has no key: a key is
+// several times its size), an entry with a quick key and one with a sort
+// key, and two of the same quick key. Equal entries go in the order added,
+// so the order is total, and however the sorting is shared, it ends the
+// same.
 //
 // Shared by two threads where no thread need touch the collator: where
 // every entry has a sort key, or every entry a quick key. The entries

@@ -29,7 +29,7 @@ namespace wortreg {
 // Stems equal apart from letter case are dropped as they come (one set of
 // their case foldings); stems equal in other ways ("strasse", "straße")
 // stand next to each other once ordered, where all but the first added are
-// dropped. An entry's sort key is made when it is added.
+// dropped. An entry's key (AppendKey) is made when it is added.
 class TIndexList {
  public:
   explicit TIndexList(const TextCollator& collator)
@@ -40,7 +40,7 @@ class TIndexList {
 
   // Adds stem unless an equal one is there.
   void Add(std::string_view stem);
-  // The same for stems of up to kLongEntry bytes whose sort keys were made
+  // The same for stems of up to kLongEntry bytes whose keys were made
   // already (by another thread, with a collator of the same locale), in
   // order. Where each stem's case folding stands in the set of foldings is
   // fetched a few stems ahead, so that the trips to memory overlap.
@@ -50,7 +50,7 @@ class TIndexList {
   };
   void AddWithKeys(std::span<const Keyed> stems);
 
-  // Entries longer than this get no sort key; see Order().
+  // Entries longer than this get no key; see Order().
   static constexpr size_t kLongEntry = 4096;
 
   // Appends the key an entry of `stem` is ordered by: none for a long one
@@ -126,13 +126,13 @@ class TIndexList {
   };
   std::set<size_t, LongLess> long_entries_{LongLess{this}};  // The longer ones.
   std::string scratch_;
-  std::string key_;  // The sort key being made.
+  std::string key_;  // The key being made.
   // Of AddWithKeys: the foldings end to end, where each ends, their hashes.
   std::string folded_;
   std::vector<size_t> folded_ends_;
   std::vector<uint64_t> folded_hashes_;
   ByteArena bytes_;
-  // The entries' sort keys, made as they come (a long entry has none), so
+  // The entries' keys, made as they come (a long entry has none), so
   // that ordering them at the end only sorts.
   ByteArena keys_;
   LargeVector<Entry> entries_;  // In the order added.

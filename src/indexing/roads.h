@@ -4,8 +4,9 @@
 //
 // A road goes in two steps, so that other threads can share the work:
 // prepare (the stop-word test where the hash of primary weights decides
-// it, the stem, its sort key), which any thread may do for any word, and
-// commit (the stem into the index), which one thread does, in text order.
+// it, the stem, its key in the index), which any thread may do for any
+// word, and commit (the stem into the index), which one thread does, in
+// text order.
 #ifndef WORTREG_INDEXING_ROADS_H_
 #define WORTREG_INDEXING_ROADS_H_
 
@@ -40,7 +41,7 @@ void CommitNewWord(IndexTarget& target, std::string_view word);
 struct PreparedRoads {
   enum Kind : uint8_t {
     kAsk,    // Maybe a stop word: the word takes its whole road at commit.
-    kStem,   // No stop word; its stem and the stem's sort key follow.
+    kStem,   // No stop word; its stem and the stem's key follow.
     kNoKey,  // No stop word; its stem follows, without a key.
   };
   struct Road {
