@@ -52,7 +52,9 @@ struct KeyedBytesHash {
 // within the window knows the key is absent, and one that finds the window
 // full looks in the overflow set: whatever the hashes, a lookup costs at
 // most kMaxProbe slot comparisons and a logarithmic search.
-template <class Hash = KeyedBytesHash>
+// kTagBits: the bits of a key's hash its slot keeps (see Slot); fewer only
+// in tests, so that a small table grows past them.
+template <class Hash = KeyedBytesHash, int kTagBits = 24>
 class BasicByteSet {
  public:
   explicit BasicByteSet(uint64_t seed) : hash_(seed), slots_(kInitialSlots, kEmpty), shift_(HomeShift(kInitialSlots)) {}
@@ -109,12 +111,11 @@ class BasicByteSet {
   static constexpr size_t kMaxProbe = 32;
 
   // A slot holds where its key starts in the arena (plus one, so that 0 is
-  // empty) and 24 bits of the key's hash, so one comparison rules out most
-  // keys that are not the one sought. In the arena, each key's length
+  // empty) and kTagBits bits of the key's hash, so one comparison rules out
+  // most keys that are not the one sought. In the arena, each key's length
   // comes in front of its bytes, seven bits a byte, low bits first.
   using Slot = uint64_t;
   static constexpr Slot kEmpty = 0;
-  static constexpr int kTagBits = 24;
   static Slot Tag(uint64_t hash) { return hash >> (64 - kTagBits); }
   static Slot MakeSlot(size_t offset, uint64_t hash) { return (Slot{offset + 1} << kTagBits) | Tag(hash); }
   std::string_view KeyAt(Slot slot) const {

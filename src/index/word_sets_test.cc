@@ -52,6 +52,11 @@ TEST(WordSetsTest, AnswerAsAPlainSetWithTheKeyedHash) {
   ExpectEachWordNewOnce(bytes, words);
   EXPECT_EQ(bytes.Count(), words.size());
   EXPECT_EQ(bytes.OverflowCount(), 0u);
+  // Slots that keep 4 bits of the hash: beyond 16 slots the table grows by
+  // hashing its keys again.
+  BasicByteSet<KeyedBytesHash, 4> narrow(125);
+  ExpectEachWordNewOnce(narrow, words);
+  EXPECT_EQ(narrow.Count(), words.size());
   // Room made halfway, with keys in it already and more to come.
   ByteSet reserved(124);
   ExpectEachWordNewOnce(reserved, Words(3000, 9, 4));
