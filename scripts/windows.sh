@@ -113,7 +113,7 @@ stop_wine_server() {
 # Runs a Windows test program under the chosen loader, with its XML results
 # in $WORTREG_RESULTS when that is set.
 xml_option() {
-  [ -n "${WORTREG_RESULTS:-}" ] && echo "--gtest_output=xml:$WORTREG_RESULTS/$1.xml"
+  [ -n "${WORTREG_RESULTS:-}" ] && echo "--gtest_output=xml:${2:-}$WORTREG_RESULTS/$1.xml"
   return 0
 }
 
@@ -149,7 +149,8 @@ export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all
 "$loader" wineboot --init >/dev/null 2>&1 || true  # Makes the prefix the server needs.
 start_wine_server
 trap stop_wine_server EXIT
-"$loader" "$dir/wortreg_unit_tests.exe" $(xml_option windows_unit)
+# A Windows program reads a path from / as one on its current drive: Z: is /.
+"$loader" "$dir/wortreg_unit_tests.exe" $(xml_option windows_unit Z:)
 
 wortreg_configure build
 ninja -C build wortreg_e2e_tests
