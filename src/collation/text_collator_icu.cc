@@ -578,16 +578,33 @@ uint64_t TextCollator::PrimaryHash(std::string_view text) const {
 // are its characters' one after the other. Two can join only where one
 // that starts a contraction stands right before one that continues one (a
 // character left out keeps those apart: see CollationText).
-bool TextCollator::FastPrimaryHash(std::string_view text, uint64_t& hash) const {
-  if (Collation(handle_)->weights != nullptr) return false;
-  const std::array<uint32_t, 256>& fast = Collation(handle_)->fast_primary;
-  uint64_t h = 0;
+namespace {
+
+// Calls each(byte) for the bytes of `text` with a primary weight, in order,
+// where every byte has one of its own or none; false where one has not
+// (then each may have been called for some).
+template <class Each>
+bool ForEachFastPrimary(const IcuCollation& collation, std::string_view text, Each each) {
+  if (collation.weights != nullptr) return false;
   uint32_t joins = 0;  // kContinuesContraction right after a start.
   for (unsigned char c : text) {
-    uint32_t entry = fast[c];
+    uint32_t entry = collation.fast_primary[c];
     if (entry == kNoFastPrimary || (entry & joins)) return false;
     joins = (entry & kStartsContraction) ? kContinuesContraction : 0;
-    if (uint32_t primary = entry & kFastPrimaryBits) h = MixPrimary(h, primary);
+    if (entry & kFastPrimaryBits) each(c);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TextCollator::FastPrimaryHash(std::string_view text, uint64_t& hash) const {
+  const IcuCollation& collation = *Collation(handle_);
+  uint64_t h = 0;
+  if (!ForEachFastPrimary(collation, text, [&](unsigned char c) {
+        h = MixPrimary(h, collation.fast_primary[c] & kFastPrimaryBits);
+      })) {
+    return false;
   }
   hash = h;
   return true;
@@ -597,23 +614,14 @@ bool TextCollator::FastPrimaryHash(std::string_view text, uint64_t& hash) const 
 // its rank: the ranks order as the weights do, and a byte each.
 bool TextCollator::AppendQuickKey(std::string_view text, std::string& out) const {
   const IcuCollation& collation = *Collation(handle_);
-  if (collation.weights != nullptr) return false;
   size_t start = out.size();
-  out.resize(start + 1 + text.size());
-  char* key = out.data() + start;
-  size_t n = 0;
-  key[n++] = 0;
-  uint32_t joins = 0;
-  for (unsigned char c : text) {
-    uint32_t entry = collation.fast_primary[c];
-    if (entry == kNoFastPrimary || (entry & joins)) {
-      out.resize(start);
-      return false;
-    }
-    joins = (entry & kStartsContraction) ? kContinuesContraction : 0;
-    if (unsigned char rank = collation.quick_rank[c]) key[n++] = static_cast<char>(rank);
+  out.reserve(start + 1 + text.size());
+  out += '\0';
+  auto append_rank = [&](unsigned char c) { out += static_cast<char>(collation.quick_rank[c]); };
+  if (!ForEachFastPrimary(collation, text, append_rank)) {
+    out.resize(start);
+    return false;
   }
-  out.resize(start + n);
   return true;
 }
 

@@ -16,7 +16,6 @@
 
 #include "index/keyed_hash.h"
 #include "index/large_allocator.h"
-#include "index/padded_words.h"
 
 namespace wortreg {
 

@@ -8,6 +8,7 @@
 #ifndef WORTREG_INDEX_KEYED_HASH_H_
 #define WORTREG_INDEX_KEYED_HASH_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -57,6 +58,15 @@ inline uint64_t Finish(uint64_t h) {
 // Hashes one 16-byte block (lo, hi) into the running value h.
 inline uint64_t HashBlock(const HashKey& key, uint64_t h, uint64_t lo, uint64_t hi) {
   return FoldedProduct(lo ^ key.a ^ h, hi ^ key.b);
+}
+
+// A key's home slot in a table of 2^(64 - shift) slots: the top bits of
+// its hash, so that growing a table moves its keys in one sweep from start
+// to end.
+inline int HomeShift(std::size_t slots) {
+  int shift = 64;
+  for (; slots > 1; slots >>= 1) --shift;
+  return shift;
 }
 
 inline uint64_t HashBytes(const HashKey& key, std::string_view bytes) {

@@ -109,15 +109,6 @@ class RecentWords {
   LargeVector<Word> entries_;  // On a large page of its own: it is all touched.
 };
 
-// A key's home slot in a table of 2^(64 - shift) slots: the top bits of
-// its hash, so that growing a table moves its keys in one sweep from start
-// to end.
-inline int HomeShift(size_t slots) {
-  int shift = 64;
-  for (; slots > 1; slots >>= 1) --shift;
-  return shift;
-}
-
 }  // namespace wortreg
 
 #endif  // WORTREG_INDEX_PADDED_WORDS_H_
