@@ -65,6 +65,12 @@ int CloseFile(FileHandle file);
 // or a disk. A pipe, terminal, socket or device may wait for input for ever.
 bool ReadsComeBack(FileHandle file);
 
+// Where the open file is a pipe or FIFO, asks for a buffer of about
+// `bytes`, so that the writer goes on writing while the reader is busy
+// with what it read; the reads are the same. Does nothing where that is
+// not allowed or there is no such buffer to size.
+void WidenPipe(FileHandle file, size_t bytes);
+
 // What SaveFile could not do.
 enum class SaveFailure { kNone, kCreate, kWrite };
 struct SaveResult {

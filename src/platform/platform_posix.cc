@@ -355,6 +355,16 @@ bool ReadsComeBack(FileHandle file) {
   return fstat(static_cast<int>(file), &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
 }
 
+void WidenPipe(FileHandle file, size_t bytes) {
+  struct stat st;
+  int fd = static_cast<int>(file);
+  if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  // Never narrows it; past /proc/sys/fs/pipe-max-size, or the user's share
+  // of pipe memory, the kernel refuses, and it stays as it was.
+  int now = fcntl(fd, F_GETPIPE_SZ);
+  if (now >= 0 && static_cast<size_t>(now) < bytes) fcntl(fd, F_SETPIPE_SZ, static_cast<int>(bytes));
+}
+
 int CloseFile(FileHandle file) {
   if (SysClose(static_cast<int>(file)) != 0 && errno != EINTR) {
     return WindowsErrorCode(errno, nullptr);

@@ -66,6 +66,34 @@ TEST(OpenForReadingTest, AWriterHoldingTheFileGivesSharingViolation) {
   close(writer);
 }
 
+TEST(WidenPipeTest, WidensAPipeNeverNarrowsItAndLeavesFilesAlone) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  int before = fcntl(ends[0], F_GETPIPE_SZ);
+  if (before < 0) GTEST_SKIP() << "no pipe sizes here";
+  WidenPipe(ends[0], size_t{1} << 20);
+  EXPECT_EQ(fcntl(ends[0], F_GETPIPE_SZ), 1 << 20);
+  WidenPipe(ends[0], 4096);
+  EXPECT_EQ(fcntl(ends[0], F_GETPIPE_SZ), 1 << 20);
+  // Its bytes come through as before.
+  ASSERT_EQ(write(ends[1], "abc", 3), 3);
+  close(ends[1]);
+  char got[4];
+  size_t n = 0;
+  ASSERT_EQ(ReadBytes(ends[0], got, sizeof(got), &n), 0);
+  EXPECT_EQ(std::string(got, n), "abc");
+  close(ends[0]);
+
+  TempDir dir;
+  WriteFile(dir / "text.txt", "abc");
+  FileHandle file;
+  ASSERT_EQ(OpenForReading(dir / "text.txt", &file), 0);
+  WidenPipe(file, size_t{1} << 20);
+  ASSERT_EQ(ReadBytes(file, got, sizeof(got), &n), 0);
+  EXPECT_EQ(std::string(got, n), "abc");
+  CloseFile(file);
+}
+
 mode_t ModeOf(const std::string& path) {
   struct stat st;
   stat(path.c_str(), &st);

@@ -359,6 +359,9 @@ int FileSize(FileHandle file, uint64_t* size) {
 
 bool ReadsComeBack(FileHandle file) { return GetFileType(AsHandle(file)) == FILE_TYPE_DISK; }
 
+// A Windows pipe's buffer is fixed when it is made.
+void WidenPipe(FileHandle, size_t) {}
+
 int CloseFile(FileHandle file) {
   return Close(AsHandle(file)) ? 0 : static_cast<int>(GetLastError());
 }

@@ -1,46 +1,47 @@
 #include "stemming/pattern_trie.h"
 
-#include <map>
-#include <memory>
+#include <algorithm>
+#include <string_view>
 
 #include "stemming/strip_suffix.h"
 
 namespace wortreg {
-namespace {
 
-// The trie as it is built: children by pattern byte.
-struct Building {
-  bool ends = false;
-  std::map<char, std::unique_ptr<Building>> children;
-};
-
-}  // namespace
-
+// The patterns are sorted, so that those of a node, the ones that begin
+// with its path, lie side by side, and so do those of each of its
+// children. Nodes are made breadth first, so that a node's edges lie side
+// by side: one pass over the patterns' bytes a level.
 PatternTrie::PatternTrie(const std::vector<std::string>& patterns) {
-  Building root;
+  std::vector<std::string_view> sorted;
+  sorted.reserve(patterns.size());
   for (const std::string& pattern : patterns) {
-    if (pattern.empty()) continue;  // Accepts nothing.
-    Building* node = &root;
-    for (char c : pattern) {
-      std::unique_ptr<Building>& child = node->children[c];
-      if (child == nullptr) child = std::make_unique<Building>();
-      node = child.get();
-    }
-    node->ends = true;
+    if (!pattern.empty()) sorted.emplace_back(pattern);  // An empty one accepts nothing.
   }
-  // Breadth first, so that a node's edges lie side by side.
-  std::vector<const Building*> order{&root};
+  std::sort(sorted.begin(), sorted.end());
+  // Node i stands for the patterns sorted[from, to) at the depth of its path.
+  struct Span {
+    size_t from, to, depth;
+  };
+  std::vector<Span> spans{{0, sorted.size(), 0}};
   nodes_.emplace_back();
-  for (size_t i = 0; i < order.size(); ++i) {
-    const Building& built = *order[i];
-    nodes_[i].ends = built.ends;
-    nodes_[i].first_edge = static_cast<uint32_t>(edges_.size());
-    nodes_[i].edge_count = static_cast<uint32_t>(built.children.size());
-    for (const auto& [pattern_byte, child] : built.children) {
-      edges_.push_back({pattern_byte, static_cast<uint32_t>(order.size())});
-      order.push_back(child.get());
-      nodes_.emplace_back();
+  for (size_t i = 0; i < spans.size(); ++i) {
+    auto [from, to, depth] = spans[i];
+    // Patterns that end here sort before those that go on.
+    while (from < to && sorted[from].size() == depth) {
+      nodes_[i].ends = true;
+      ++from;
     }
+    nodes_[i].first_edge = static_cast<uint32_t>(edges_.size());
+    while (from < to) {
+      char byte = sorted[from][depth];
+      size_t end = from + 1;
+      while (end < to && sorted[end][depth] == byte) ++end;
+      edges_.push_back({byte, static_cast<uint32_t>(spans.size())});
+      spans.push_back({from, end, depth + 1});
+      nodes_.emplace_back();
+      from = end;
+    }
+    nodes_[i].edge_count = static_cast<uint32_t>(edges_.size()) - nodes_[i].first_edge;
   }
 }
 

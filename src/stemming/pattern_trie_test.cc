@@ -39,7 +39,7 @@ TEST(PatternTrieTest, Examples) {
 
 TEST(PatternTrieTest, AcceptsWhatOnePatternAfterAnotherAccepts) {
   std::mt19937 random(11);
-  const std::string pattern_bytes = "ab%*?e";
+  const std::string pattern_bytes = "ab%*?e\xE9";
   const std::string stem_bytes = "abeB\xE9";
   for (int set = 0; set < 2000; ++set) {
     std::vector<std::string> patterns(random() % 40);

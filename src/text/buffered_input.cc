@@ -24,6 +24,9 @@ BufferedInput::~BufferedInput() {
 void BufferedInput::Open(const std::string& name) {
   int error = platform::OpenForReading(name, &file_, &position_shared_);
   if (error != 0) Raise<EInOutError>(error);
+  // A writer into a pipe of the default 64 KiB stops each time this
+  // program is busy with what it read for longer than it takes to fill it.
+  platform::WidenPipe(file_, kPipeBuffer);
   position_ = length_ = 0;
   at_end_ = false;
 }

@@ -21,6 +21,8 @@ class BufferedInput {
   // Bytes behind the buffer that may be read and rewritten unchanged, so
   // that a reader may work in blocks of up to this size.
   static constexpr size_t kPadding = 64;
+  // The buffer asked for a pipe or FIFO read from (see bench/README.md).
+  static constexpr size_t kPipeBuffer = size_t{1} << 20;
 
   // The buffer size changes how often the file is read, never what is read.
   explicit BufferedInput(size_t buffer_size = kDefaultBufferSize);
