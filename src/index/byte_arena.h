@@ -24,14 +24,17 @@ class ByteArena {
   ByteArena(const ByteArena&) = delete;
   ByteArena& operator=(const ByteArena&) = delete;
 
-  // Appends `bytes`; returns where they stand.
-  const char* Append(std::string_view bytes) {
-    if (room_ < bytes.size()) NewBlock(bytes.size());
+  // Appends `bytes`, then `more` right behind them; returns where `bytes`
+  // stand.
+  const char* Append(std::string_view bytes, std::string_view more = {}) {
+    size_t size = bytes.size() + more.size();
+    if (room_ < size) NewBlock(size);
     char* at = end_;
     if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
-    end_ += bytes.size();
-    room_ -= bytes.size();
-    size_ += bytes.size();
+    if (!more.empty()) std::memcpy(at + bytes.size(), more.data(), more.size());
+    end_ += size;
+    room_ -= size;
+    size_ += size;
     return at;
   }
   // Takes back the last n bytes. REQUIRES: the last Append was of n bytes.

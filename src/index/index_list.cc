@@ -51,18 +51,20 @@ void TIndexList::AddWithKeys(std::span<const Keyed> stems) {
 }
 
 void TIndexList::Append(std::string_view stem, std::string_view key) {
-  const char* key_at = key.empty() ? nullptr : keys_.Append(key);
-  entries_.push_back({bytes_.Append(stem), key_at, stem.size(), key.size()});
+  entries_.push_back({bytes_.Append(stem, key), stem.size(), key.size()});
+  stem_bytes_ += stem.size();
 }
 
 // A long stem is kept once, in bytes_: its equals are found by comparing,
 // in an ordered set of the long entries.
 void TIndexList::AddLong(std::string_view stem) {
-  entries_.push_back({bytes_.Append(stem), nullptr, stem.size(), 0});
+  entries_.push_back({bytes_.Append(stem), stem.size(), 0});
   if (!long_entries_.insert(entries_.size() - 1).second) {
     entries_.pop_back();
     bytes_.TakeBack(stem.size());
+    return;
   }
+  stem_bytes_ += stem.size();
 }
 
 // Of each run of equal entries in `sorted` (ascending, equal ones in the
@@ -87,7 +89,7 @@ std::vector<size_t> TIndexList::OrderByCompare() const {
 }
 
 std::string_view TIndexList::KeyOf(size_t i) const {
-  return std::string_view(entries_[i].key, entries_[i].key_length);
+  return std::string_view(entries_[i].stem + entries_[i].length, entries_[i].key_length);
 }
 
 int TIndexList::CompareSorted(const Sortable& a, const Sortable& b) const {
@@ -247,7 +249,7 @@ LargeString TIndexList::Text() const {
     made = SortByKeys(nullptr);
     sorted = &made;
   }
-  text.reserve(bytes_.size() + 2 * sorted->size());
+  text.reserve(stem_bytes_ + 2 * sorted->size());
   AppendText(*sorted, 0, sorted->size(), text);
   return text;
 }

@@ -15,6 +15,7 @@
 #include "index/byte_set.h"
 #include "collation/text_collator.h"
 #include "platform/platform.h"
+#include "index/block_vector.h"
 #include "index/byte_arena.h"
 #include "index/large_allocator.h"
 
@@ -75,8 +76,7 @@ class TIndexList {
 
  private:
   struct Entry {
-    const char* stem;  // In bytes_.
-    const char* key;   // In keys_.
+    const char* stem;  // In bytes_, its key right behind it.
     uint64_t length : 40;
     uint64_t key_length : 24;  // Keys are of stems up to kLongEntry bytes.
   };
@@ -131,11 +131,11 @@ class TIndexList {
   std::string folded_;
   std::vector<size_t> folded_ends_;
   std::vector<uint64_t> folded_hashes_;
+  // The entries' stems, each followed by its key, made as it comes (a long
+  // entry has none), so that ordering them at the end only sorts.
   ByteArena bytes_;
-  // The entries' keys, made as they come (a long entry has none), so
-  // that ordering them at the end only sorts.
-  ByteArena keys_;
-  LargeVector<Entry> entries_;  // In the order added.
+  size_t stem_bytes_ = 0;  // Of the stems alone.
+  BlockVector<Entry> entries_;  // In the order added.
   LargeVector<Sortable> sorted_;  // By SortAhead, for its first sorted_for_ entries.
   size_t sorted_for_ = SIZE_MAX;
 };

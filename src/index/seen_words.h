@@ -32,9 +32,16 @@ class PaddedWordSet {
   static constexpr size_t kMaxLength = 16 * kBlocks;
 
   // `expected`: about how many words will come (up to a few million); the
-  // table starts with room for them.
-  explicit PaddedWordSet(uint64_t seed, size_t expected = 0)
-      : hash_(seed), cache_(seed), table_(TableFor(expected)), shift_(HomeShift(table_.size())) {}
+  // table starts with room for them. A set of `most_slots` forgets: where
+  // it would grow past them, or fill three quarters of them, it empties
+  // instead, so that it may call a word new that was met before, but never
+  // the other way round.
+  explicit PaddedWordSet(uint64_t seed, size_t expected = 0, size_t most_slots = SIZE_MAX)
+      : hash_(seed),
+        cache_(seed),
+        table_(TableFor(expected)),
+        shift_(HomeShift(table_.size())),
+        most_slots_(most_slots) {}
 
   // word.size() <= kMaxLength <= kWordReadable, and kWordReadable bytes
   // from its start may be read. Adds word unless it was met before; returns whether it is new.
@@ -86,7 +93,13 @@ class PaddedWordSet {
       if (!slot->Empty()) return false;
       *slot = key;
     }
-    if (++count_ * 4 > table_.size() * 3) Grow();  // Three quarters full.
+    if (++count_ * 4 > std::min(table_.size(), most_slots_) * 3) {  // Three quarters full.
+      if (table_.size() < most_slots_) {
+        Grow();
+      } else {
+        Clear();
+      }
+    }
     return true;
   }
 
@@ -153,6 +166,7 @@ class PaddedWordSet {
   int shift_;  // 64 less the bits of a home.
   std::set<Key, KeyLess> overflow_;
   size_t count_ = 0;
+  size_t most_slots_;
 };
 
 class SeenWords {
@@ -164,6 +178,17 @@ class SeenWords {
   explicit SeenWords(uint64_t seed, size_t expected = 0)
       : short_words_(seed, expected),
         medium_words_(seed ^ 0x5157A1F0C3D2E1B4ull),
+        long_words_(seed ^ 0x2B992DDFA23249D6ull) {}
+
+  // A set that forgets (see PaddedWordSet) once its words of up to 16
+  // bytes would take more than `most_slots`, or those of 17 to 32 bytes a
+  // quarter of that. Words of more stay (they are rare).
+  struct Forgetting {
+    size_t most_slots;
+  };
+  SeenWords(uint64_t seed, Forgetting bound)
+      : short_words_(seed, 0, bound.most_slots),
+        medium_words_(seed ^ 0x5157A1F0C3D2E1B4ull, 0, std::max<size_t>(bound.most_slots / 4, 1)),
         long_words_(seed ^ 0x2B992DDFA23249D6ull) {}
 
   // Empties the set, keeping its memory.

@@ -46,6 +46,28 @@ void ExpectEachWordNewOnce(Set& set, const std::vector<std::string>& words) {
   for (size_t i = 0; i < words.size(); ++i) ASSERT_FALSE(set.Insert(view(i)));
 }
 
+// A set that forgets calls every word new the first time and may call it
+// new again later, but never calls a word met before that was not.
+TEST(WordSetsTest, AForgettingSetNeverCallsANewWordMetBefore) {
+  for (size_t length : {5, 16, 17, 32, 33}) {
+    std::vector<std::string> words = Words(6000, length, static_cast<uint32_t>(length));
+    std::vector<std::string> padded;
+    for (const std::string& word : words) padded.push_back(word + std::string(32, '\0'));
+    auto view = [&](size_t i) { return std::string_view(padded[i].data(), words[i].size()); };
+    SeenWords set(length, SeenWords::Forgetting{64});
+    size_t again = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+      ASSERT_TRUE(set.Insert(view(i))) << length << " " << i;
+      again += set.Insert(view(i / 2));  // Once met; new again if forgotten.
+    }
+    if (length <= 32) {
+      EXPECT_GT(again, 0u) << length;
+    } else {
+      EXPECT_EQ(again, 0u) << length;  // Long words are not forgotten.
+    }
+  }
+}
+
 TEST(WordSetsTest, AnswerAsAPlainSetWithTheKeyedHash) {
   std::vector<std::string> words = Words(20000, 12, 1);
   ByteSet bytes(123);

@@ -273,7 +273,7 @@ void Pass::Run() {
       }
     }
     if (step == Step::kHelp) {
-      if (!helping_) helping_.emplace(platform::RandomSeed());
+      if (!helping_) helping_.emplace(platform::RandomSeed(), SeenWords::Forgetting{tuning_.finder_slots});
       FindAhead(*part, *helping_, scratch_, nullptr);
       continue;
     }
@@ -314,7 +314,7 @@ void Pass::StartWorkers() {
 void Pass::Work() {
   Worker worker;
   try {
-    worker.seen.emplace(platform::RandomSeed());
+    worker.seen.emplace(platform::RandomSeed(), SeenWords::Forgetting{tuning_.finder_slots});
     worker.collator.emplace(in_.locale);
   } catch (...) {
     return;

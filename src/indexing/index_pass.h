@@ -9,7 +9,9 @@
 // as on one thread, and cut into blocks the same way. Each part goes
 // through three stages:
 //  - find: a thread reads the part and keeps the words it meets there for
-//    the first time, against a set of its own;
+//    the first time, against a set of its own; a set that grows large
+//    forgets what it holds, so a word may be kept again, which the commit
+//    then finds met before;
 //  - prepare: each word new to the run gets the part of its road that
 //    depends on the word alone (roads.h);
 //  - commit: the caller's thread puts the parts' words in order through

@@ -59,6 +59,7 @@ PassTuning RandomTuning(Random& random, PassTuning::Plan plan, size_t workers) {
   tuning.block_size = 1 + random.Below(random.Below(2) ? 8 : 200);
   tuning.ahead = random.Below(3);
   tuning.chunk_size = random.Below(2) ? 1 + random.Below(3) : 1000;
+  if (random.Below(2)) tuning.finder_slots = 1 + random.Below(40);
   return tuning;
 }
 
@@ -92,9 +93,9 @@ TEST(IndexPassTest, EveryPlanAndWorkerCountGivesWhatThePlainAlgorithmsGive) {
       PassTuning tuning = RandomTuning(random, plan, workers);
       ASSERT_EQ(testing::ProgramIndex(text, rules, &tuning, reading), plain)
           << "round " << round << ", " << PlanName(plan) << ", " << tuning.workers << " workers"
-          << ", parts of " << tuning.stretch_size << "/" << tuning.block_size << " bytes, buffer "
-          << reading.buffer_size << ", failing read " << reading.failing_read << ", text "
-          << ::testing::PrintToString(text);
+          << ", parts of " << tuning.stretch_size << "/" << tuning.block_size << " bytes, sets of "
+          << tuning.finder_slots << ", buffer " << reading.buffer_size << ", failing read "
+          << reading.failing_read << ", text " << ::testing::PrintToString(text);
     }
     endless += plain.starts_with("failure: Endlose");
     read_failures += plain.starts_with("failure: E/A");

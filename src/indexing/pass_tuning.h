@@ -22,6 +22,10 @@ struct PassTuning {
   size_t block_size = 0;       // Bytes of whole reads, up to the next byte no word holds.
   size_t ahead = 2;            // Parts taken beyond the committing one and one a worker.
   size_t chunk_size = 1024;    // New words a chunk.
+  // The slots of a set a thread finds parts ahead against, beyond which it
+  // forgets: a word it lists again costs the commit a lookup, a larger set
+  // costs memory (bench/README.md).
+  size_t finder_slots = size_t{1} << 19;
   size_t* parts = nullptr;     // Where given, counts the parts found.
 };
 
