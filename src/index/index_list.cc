@@ -35,6 +35,7 @@ void TIndexList::AddWithKeys(std::span<const Keyed> stems) {
   folded_.clear();
   folded_ends_.clear();
   folded_hashes_.clear();
+  if (entries_.size() + stems.size() >= UINT32_MAX) throw std::length_error("index");  // Numbered in 32 bits.
   for (const Keyed& stem : stems) {
     std::string_view folding = collator_->CaseFolding(stem.stem, scratch_);
     folded_.append(folding);
@@ -46,7 +47,9 @@ void TIndexList::AddWithKeys(std::span<const Keyed> stems) {
     if (i + kAhead < stems.size()) foldings_.Prefetch(folded_hashes_[i + kAhead]);
     std::string_view folding(folded_.data() + start, folded_ends_[i] - start);
     start = folded_ends_[i];
-    if (foldings_.InsertHashed(folding, folded_hashes_[i])) Append(stems[i].stem, stems[i].key);
+    if (foldings_.InsertHashed(folding, folded_hashes_[i], static_cast<uint32_t>(entries_.size()))) {
+      Append(stems[i].stem, stems[i].key);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "platform/platform.h"
 #include "index/block_vector.h"
 #include "index/byte_arena.h"
+#include "index/entry_set.h"
 #include "index/large_allocator.h"
 
 namespace wortreg {
@@ -34,7 +36,9 @@ namespace wortreg {
 class TIndexList {
  public:
   explicit TIndexList(const TextCollator& collator)
-      : collator_(&collator), foldings_(platform::RandomSeed()) {}
+      : collator_(&collator),
+        foldings_(platform::RandomSeed(),
+                  [this](uint32_t entry) { return collator_->CaseFolding(At(entry), folding_there_); }) {}
   // The set of long entries refers to its list.
   TIndexList(const TIndexList&) = delete;
   TIndexList& operator=(const TIndexList&) = delete;
@@ -81,9 +85,11 @@ class TIndexList {
     uint64_t key_length : 24;  // Keys are of stems up to kLongEntry bytes.
   };
   void AddLong(std::string_view stem);
-  // Whether no stem equal apart from case was added; then it counts as one.
+  // Whether no stem equal apart from case was added; then it counts as one,
+  // the entry added next.
   bool NewFolding(std::string_view stem) {
-    return foldings_.Insert(collator_->CaseFolding(stem, scratch_));
+    if (entries_.size() >= UINT32_MAX) throw std::length_error("index");  // Numbered in 32 bits.
+    return foldings_.Insert(collator_->CaseFolding(stem, scratch_), static_cast<uint32_t>(entries_.size()));
   }
   void Append(std::string_view stem, std::string_view key);
   // An entry: the first 8 bytes of its key as a number, its key, and its
@@ -116,7 +122,10 @@ class TIndexList {
   }
 
   const TextCollator* collator_;
-  ByteSet foldings_;  // The case foldings of the entries up to kLongEntry.
+  // The case foldings of the entries up to kLongEntry, by their numbers;
+  // an entry's folding is made again where the set asks for it.
+  EntrySet foldings_;
+  std::string folding_there_;
   // Orders entry numbers by their stems; equal stems are one element.
   struct LongLess {
     const TIndexList* list;

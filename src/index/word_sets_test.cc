@@ -9,6 +9,7 @@
 #include <string>
 
 #include "index/byte_set.h"
+#include "index/entry_set.h"
 #include "index/keyed_hash.h"
 #include "index/one_hash.h"
 #include "index/seen_words.h"
@@ -66,6 +67,43 @@ TEST(WordSetsTest, AForgettingSetNeverCallsANewWordMetBefore) {
       EXPECT_EQ(again, 0u) << length;  // Long words are not forgotten.
     }
   }
+}
+
+// A hash of a word's first two bytes alone: words crowd a few homes in a
+// small table, and spread as it grows.
+struct FirstBytesHash {
+  explicit FirstBytesHash(uint64_t) {}
+  uint64_t operator()(std::string_view key) const {
+    uint64_t b0 = key.size() > 0 ? static_cast<unsigned char>(key[0]) : 0;
+    uint64_t b1 = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0;
+    return b0 << 56 | b1 << 48;
+  }
+};
+
+// Inserts each word twice, interleaved, as entries of a list the set asks
+// for their keys: each is new exactly the first time.
+template <class Set>
+void ExpectEachEntryNewOnce(const std::vector<std::string>& words) {
+  std::vector<std::string> list;
+  Set set(7, [&](uint32_t entry) { return std::string_view(list.at(entry)); });
+  for (size_t i = 0; i < words.size(); ++i) {
+    ASSERT_TRUE(set.Insert(words[i], static_cast<uint32_t>(list.size()))) << i;
+    list.push_back(words[i]);
+    if (i % 3 == 0) ASSERT_FALSE(set.Insert(words[i / 2], static_cast<uint32_t>(list.size()))) << i;
+  }
+  for (const std::string& word : words) ASSERT_FALSE(set.Insert(word, static_cast<uint32_t>(list.size())));
+  EXPECT_EQ(set.Count(), words.size());
+}
+
+// An entry set answers as a plain set whatever the hashes: keyed, with
+// slots that keep 4 bits of it (the table grows by making the keys and
+// hashing them again), crowded into a few homes (keys go to the overflow
+// set and come back as the table grows), all one hash.
+TEST(WordSetsTest, AnEntrySetAnswersAsAPlainSet) {
+  ExpectEachEntryNewOnce<EntrySet>(Words(20000, 9, 21));
+  ExpectEachEntryNewOnce<BasicEntrySet<KeyedBytesHash, 4>>(Words(20000, 9, 22));
+  ExpectEachEntryNewOnce<BasicEntrySet<FirstBytesHash>>(Words(20000, 9, 23));
+  ExpectEachEntryNewOnce<BasicEntrySet<OneHash>>(Words(2000, 9, 24));
 }
 
 TEST(WordSetsTest, AnswerAsAPlainSetWithTheKeyedHash) {
