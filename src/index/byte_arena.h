@@ -1,14 +1,18 @@
-// ByteArena: bytes appended end to end, in blocks that never move.
+// ByteArena: bytes appended end to end, in blocks that never move. Each
+// run of bytes appended at once is found again by its place, a number of
+// up to 40 bits (its block and where in it it starts), so that whoever
+// keeps many of them keeps 5 bytes each rather than a pointer's 8.
 #ifndef WORTREG_INDEX_BYTE_ARENA_H_
 #define WORTREG_INDEX_BYTE_ARENA_H_
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <string_view>
+#include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "index/large_allocator.h"
+#include "platform/platform.h"
 
 namespace wortreg {
 
@@ -17,6 +21,8 @@ namespace wortreg {
 // each copy cost a run with a large vocabulary more than the copy itself.
 class ByteArena {
  public:
+  static constexpr int kPlaceBits = 40;
+
   ByteArena() = default;
   ~ByteArena() {
     for (const Block& block : blocks_) LargeAllocator<char>().deallocate(block.data, block.size);
@@ -24,20 +30,22 @@ class ByteArena {
   ByteArena(const ByteArena&) = delete;
   ByteArena& operator=(const ByteArena&) = delete;
 
-  // Appends `bytes`, then `more` right behind them; returns where `bytes`
-  // stand.
-  const char* Append(std::string_view bytes, std::string_view more = {}) {
-    size_t size = bytes.size() + more.size();
-    if (room_ < size) NewBlock(size);
-    char* at = end_;
-    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
-    if (!more.empty()) std::memcpy(at + bytes.size(), more.data(), more.size());
+  // Makes room for `size` bytes at the end, which the caller writes from
+  // *at on; returns their place.
+  uint64_t Extend(size_t size, char** at) {
+    if (blocks_.empty() || room_ < size || Offset() >= kBlockSpan) NewBlock(size);
+    uint64_t place = (uint64_t{blocks_.size() - 1} << kOffsetBits) | Offset();
+    *at = end_;
     end_ += size;
     room_ -= size;
     size_ += size;
-    return at;
+    return place;
   }
-  // Takes back the last n bytes. REQUIRES: the last Append was of n bytes.
+  // Where the bytes of `place` stand.
+  const char* At(uint64_t place) const {
+    return blocks_[place >> kOffsetBits].data + (place & (kBlockSpan - 1));
+  }
+  // Takes back the last n bytes. REQUIRES: the last Extend was of n bytes.
   void TakeBack(size_t n) {
     end_ -= n;
     room_ += n;
@@ -46,14 +54,23 @@ class ByteArena {
   size_t size() const { return size_; }  // All bytes appended.
 
  private:
+  // A place: its block, then where in the block the bytes start, which is
+  // below kBlockSpan (a block may hold more, but nothing starts there).
+  static constexpr int kOffsetBits = 22;
+  static constexpr size_t kBlockSpan = size_t{1} << kOffsetBits;
+
   struct Block {
     char* data;
     size_t size;
   };
+  size_t Offset() const { return blocks_.empty() ? 0 : static_cast<size_t>(end_ - blocks_.back().data); }
   // Blocks grow with the arena up to 4 MiB, so that a small one stays small.
   void NewBlock(size_t at_least) {
-    constexpr size_t kSmallest = size_t{1} << 16, kLargest = size_t{4} << 20;
-    size_t size = std::max(at_least, std::clamp(size_ / 2, kSmallest, kLargest));
+    constexpr size_t kSmallest = size_t{1} << 16;
+    if (blocks_.size() >= (size_t{1} << (kPlaceBits - kOffsetBits))) throw std::length_error("arena");
+    size_t size = std::max(at_least, std::clamp(size_ / 2, kSmallest, kBlockSpan));
+    // A block on large pages takes them whole: the rest is room for free.
+    if (size >= LargeAllocator<char>::kLarge) size = platform::LargeBlockSize(size);
     blocks_.reserve(blocks_.size() + 1);
     char* data = LargeAllocator<char>().allocate(size);
     blocks_.push_back({data, size});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 
@@ -53,18 +54,34 @@ void TIndexList::AddWithKeys(std::span<const Keyed> stems) {
   }
 }
 
+uint64_t TIndexList::Keep(std::string_view stem, std::string_view key, size_t* size) {
+  size_t head = 1;
+  for (size_t n = stem.size(); n >= 0x80; n >>= 7) ++head;
+  *size = head + stem.size() + key.size();
+  char* at;
+  uint64_t place = bytes_.Extend(*size, &at);
+  size_t n = stem.size();
+  for (; n >= 0x80; n >>= 7) *at++ = static_cast<char>(0x80 | (n & 0x7F));
+  *at++ = static_cast<char>(n);
+  if (!stem.empty()) std::memcpy(at, stem.data(), stem.size());
+  if (!key.empty()) std::memcpy(at + stem.size(), key.data(), key.size());
+  return place;
+}
+
 void TIndexList::Append(std::string_view stem, std::string_view key) {
-  entries_.push_back({bytes_.Append(stem, key), stem.size(), key.size()});
+  size_t size;
+  entries_.push_back({Keep(stem, key, &size), key.size()});
   stem_bytes_ += stem.size();
 }
 
 // A long stem is kept once, in bytes_: its equals are found by comparing,
 // in an ordered set of the long entries.
 void TIndexList::AddLong(std::string_view stem) {
-  entries_.push_back({bytes_.Append(stem), stem.size(), 0});
+  size_t size;
+  entries_.push_back({Keep(stem, {}, &size), 0});
   if (!long_entries_.insert(entries_.size() - 1).second) {
     entries_.pop_back();
-    bytes_.TakeBack(stem.size());
+    bytes_.TakeBack(size);
     return;
   }
   stem_bytes_ += stem.size();
@@ -92,7 +109,8 @@ std::vector<size_t> TIndexList::OrderByCompare() const {
 }
 
 std::string_view TIndexList::KeyOf(size_t i) const {
-  return std::string_view(entries_[i].stem + entries_[i].length, entries_[i].key_length);
+  std::string_view stem = At(i);
+  return std::string_view(stem.data() + stem.size(), entries_[i].key_length);
 }
 
 int TIndexList::CompareSorted(const Sortable& a, const Sortable& b) const {
@@ -230,7 +248,7 @@ void TIndexList::AppendText(std::span<const Sortable> sorted, size_t from, size_
   constexpr size_t kAhead = 8;
   for (size_t n = from; n < to; ++n) {
     if (n + 2 * kAhead < to) __builtin_prefetch(&entries_[sorted[n + 2 * kAhead].entry]);
-    if (n + kAhead < to) __builtin_prefetch(entries_[sorted[n + kAhead].entry].stem);
+    if (n + kAhead < to) __builtin_prefetch(bytes_.At(entries_[sorted[n + kAhead].entry].place));
     if (n > 0 && CompareSorted(sorted[n - 1], sorted[n]) == 0) continue;
     text += At(sorted[n].entry);
     text += "\r\n";

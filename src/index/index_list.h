@@ -79,11 +79,13 @@ class TIndexList {
   LargeString Text() const;
 
  private:
+  // In bytes_, an entry is its stem's length (seven bits a byte, low bits
+  // first), its stem and its key.
   struct Entry {
-    const char* stem;  // In bytes_, its key right behind it.
-    uint64_t length : 40;
-    uint64_t key_length : 24;  // Keys are of stems up to kLongEntry bytes.
+    uint64_t place : ByteArena::kPlaceBits;  // In bytes_.
+    uint64_t key_length : 64 - ByteArena::kPlaceBits;  // Keys are of stems up to kLongEntry bytes.
   };
+  static_assert(TIndexList::kLongEntry * 8 < (uint64_t{1} << (64 - ByteArena::kPlaceBits)));
   void AddLong(std::string_view stem);
   // Whether no stem equal apart from case was added; then it counts as one,
   // the entry added next.
@@ -92,6 +94,9 @@ class TIndexList {
     return foldings_.Insert(collator_->CaseFolding(stem, scratch_), static_cast<uint32_t>(entries_.size()));
   }
   void Append(std::string_view stem, std::string_view key);
+  // Puts an entry's bytes in bytes_; returns their place and, in *size,
+  // how many they are.
+  uint64_t Keep(std::string_view stem, std::string_view key, size_t* size);
   // An entry: the first 8 bytes of its key as a number, its key, and its
   // number.
   struct Sortable {
@@ -117,8 +122,15 @@ class TIndexList {
   std::vector<size_t> Order() const;  // Entry numbers in ascending order.
   std::vector<size_t> OrderByCompare() const;
   std::vector<size_t> FirstOfEqual(const std::vector<size_t>& sorted) const;
-  std::string_view At(size_t i) const {
-    return std::string_view(entries_[i].stem, entries_[i].length);
+  std::string_view At(size_t i) const { return StemAt(bytes_.At(entries_[i].place)); }
+  static std::string_view StemAt(const char* at) {
+    size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+      unsigned char byte = static_cast<unsigned char>(*at++);
+      length |= static_cast<size_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) break;
+    }
+    return std::string_view(at, length);
   }
 
   const TextCollator* collator_;
@@ -141,7 +153,8 @@ class TIndexList {
   std::vector<size_t> folded_ends_;
   std::vector<uint64_t> folded_hashes_;
   // The entries' stems, each followed by its key, made as it comes (a long
-  // entry has none), so that ordering them at the end only sorts.
+  // entry has none), so that ordering them at the end only sorts. An entry
+  // of 8 bytes finds them by their place.
   ByteArena bytes_;
   size_t stem_bytes_ = 0;  // Of the stems alone.
   BlockVector<Entry> entries_;  // In the order added.

@@ -40,6 +40,27 @@ TEST(IndexListTest, LongStemsAreOrderedAndDeduplicatedAsShortOnes) {
             (std::vector<std::string>{a_upper, a + "b", "b", b, "c"}));
 }
 
+// Stems whose length takes one, two or three bytes in front of them, with
+// keys and without (beyond kLongEntry), in blocks of the arena and across
+// them, hold what a sorted string list holds.
+TEST(IndexListTest, StemsOfAnyLengthHoldWhatASortedStringListHolds) {
+  TextCollator root("");
+  static const TextCollator* current = &root;
+  auto compare = [](std::string_view a, std::string_view b) { return current->Compare(a, b); };
+  TIndexList index(root);
+  TStringList list(compare);
+  list.SetSorted(true);
+  std::mt19937 rng(3);
+  for (int i = 0; i < 1500; ++i) {
+    static const size_t kLengths[] = {1, 127, 128, 300, 4096, 4097, 16384};
+    std::string stem(kLengths[rng() % std::size(kLengths)], 'a');
+    for (int k = 0; k < 3; ++k) stem[rng() % stem.size()] = "bB'"[rng() % 3];
+    index.Add(stem);
+    list.Add(stem);
+  }
+  EXPECT_EQ(index.Items(), list.Items());
+}
+
 // Stems of other bytes can be equal: "ss" and "ß", "th" and "þ", a stem and
 // the same with soft hyphens, however long. The first added stays.
 TEST(IndexListTest, OfEqualStemsOfOtherBytesTheFirstAddedStays) {

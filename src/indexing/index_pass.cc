@@ -700,7 +700,7 @@ PassTuning TuningFor(const PassInput& in, size_t processors) {
     uint64_t size = text.RegularSize();
     if (size < kStretchesFrom) return tuning;
     tuning.plan = PassTuning::Plan::kStretches;
-    tuning.stretch_size = std::max<uint64_t>(kStretchesFrom, size / (16 * processors));
+    tuning.stretch_size = std::clamp<uint64_t>(size / (16 * processors), kStretchesFrom, kLargestStretch);
   }
   tuning.workers = workers;
   return tuning;

@@ -25,13 +25,16 @@ struct PassTuning {
   // The slots of a set a thread finds parts ahead against, beyond which it
   // forgets: a word it lists again costs the commit a lookup, a larger set
   // costs memory (bench/README.md).
-  size_t finder_slots = size_t{1} << 19;
+  size_t finder_slots = size_t{1} << 18;
   size_t* parts = nullptr;     // Where given, counts the parts found.
 };
 
 // Regular files from this size on are cut into stretches; below, threads
 // do not pay.
 constexpr uint64_t kStretchesFrom = uint64_t{1} << 20;
+// A stretch's first-met words wait in memory until it commits: on a large
+// vocabulary, larger stretches hold more of them (bench/README.md).
+constexpr uint64_t kLargestStretch = uint64_t{4} << 20;
 
 // The tuning for `in` on `processors` processors.
 PassTuning TuningFor(const PassInput& in, size_t processors);

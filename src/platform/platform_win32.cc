@@ -438,6 +438,13 @@ void* AllocateLarge(size_t bytes) {
   return memory;
 }
 
+// VirtualAlloc reserves in steps of 64 KiB.
+size_t LargeBlockSize(size_t bytes) {
+  constexpr size_t kGranularity = size_t{64} << 10;
+  if (bytes > SIZE_MAX - kGranularity) throw std::bad_alloc();
+  return (bytes + kGranularity - 1) & ~(kGranularity - 1);
+}
+
 void FreeLarge(void* memory, size_t) {
   if (memory != nullptr) VirtualFree(memory, 0, MEM_RELEASE);
 }
