@@ -89,7 +89,9 @@ void ExpectEachEntryNewOnce(const std::vector<std::string>& words) {
   for (size_t i = 0; i < words.size(); ++i) {
     ASSERT_TRUE(set.Insert(words[i], static_cast<uint32_t>(list.size()))) << i;
     list.push_back(words[i]);
-    if (i % 3 == 0) ASSERT_FALSE(set.Insert(words[i / 2], static_cast<uint32_t>(list.size()))) << i;
+    if (i % 3 == 0) {
+      ASSERT_FALSE(set.Insert(words[i / 2], static_cast<uint32_t>(list.size()))) << i;
+    }
   }
   for (const std::string& word : words) ASSERT_FALSE(set.Insert(word, static_cast<uint32_t>(list.size())));
   EXPECT_EQ(set.Count(), words.size());
