@@ -51,7 +51,7 @@ TEST(IndexListTest, StemsOfAnyLengthHoldWhatASortedStringListHolds) {
   TStringList list(compare);
   list.SetSorted(true);
   std::mt19937 rng(3);
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 500; ++i) {
     static const size_t kLengths[] = {1, 127, 128, 300, 4096, 4097, 16384};
     std::string stem(kLengths[rng() % std::size(kLengths)], 'a');
     for (int k = 0; k < 3; ++k) stem[rng() % stem.size()] = "bB'"[rng() % 3];

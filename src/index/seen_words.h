@@ -9,6 +9,7 @@
 #define WORTREG_INDEX_SEEN_WORDS_H_
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -39,7 +40,7 @@ class PaddedWordSet {
   explicit PaddedWordSet(uint64_t seed, size_t expected = 0, size_t most_slots = SIZE_MAX)
       : hash_(seed),
         cache_(seed),
-        table_(TableFor(expected)),
+        table_(TableFor(expected, most_slots)),
         shift_(HomeShift(table_.size())),
         most_slots_(most_slots) {}
 
@@ -97,7 +98,7 @@ class PaddedWordSet {
       if (table_.size() < most_slots_) {
         Grow();
       } else {
-        Clear();
+        Forget();
       }
     }
     return true;
@@ -109,17 +110,26 @@ class PaddedWordSet {
   // Empties the set and its cache, keeping their memory.
   void Clear() {
     cache_.Clear();
+    Forget();
+  }
+
+ private:
+  static constexpr size_t kInitialTable = 4096;  // Powers of two.
+  static constexpr size_t kSmallestTable = 64;   // Of a set that forgets early.
+  static constexpr size_t kMaxProbe = 32;
+
+  // Empties the table. The cache may keep its words: each was met before,
+  // and so is new to the set no more.
+  void Forget() {
     std::fill(table_.begin(), table_.end(), Key{});
     overflow_.clear();
     count_ = 0;
   }
 
- private:
-  static constexpr size_t kInitialTable = 4096;  // Powers of two.
-  static constexpr size_t kMaxProbe = 32;
-
-  // The slots for `expected` words, as many as growing would give.
-  static size_t TableFor(size_t expected) {
+  // The slots for `expected` words, as many as growing would give; for a
+  // set that forgets before the usual start, those it forgets at.
+  static size_t TableFor(size_t expected, size_t most_slots) {
+    if (most_slots < kInitialTable) return std::max(kSmallestTable, std::bit_ceil(most_slots));
     size_t slots = kInitialTable;
     while (slots / 4 * 3 < expected) slots *= 2;
     return slots;
