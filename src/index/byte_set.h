@@ -16,6 +16,8 @@
 
 #include "index/keyed_hash.h"
 #include "index/large_allocator.h"
+#include "index/length_prefix.h"
+#include "index/tagged_slots.h"
 
 namespace wortreg {
 
@@ -45,12 +47,11 @@ struct KeyedBytesHash {
 
 // A set of byte strings, open addressing over one arena of key bytes.
 //
-// A key lives in one of the kMaxProbe slots from its home slot (the top
-// bits of its hash) or, when all of those were taken when it came, in an ordered
-// overflow set. Slots never empty, so a lookup that meets an empty slot
-// within the window knows the key is absent, and one that finds the window
-// full looks in the overflow set: whatever the hashes, a lookup costs at
-// most kMaxProbe slot comparisons and a logarithmic search.
+// A key lives within a window of slots from its home (tagged_slots.h) or,
+// when all of those were taken when it came, in an ordered overflow set,
+// where a lookup that finds the window full looks: whatever the hashes, a
+// lookup costs at most a window of slot comparisons and a logarithmic
+// search.
 // kTagBits: the bits of a key's hash its slot keeps (see Slot); fewer only
 // in tests, so that a small table grows past them.
 template <class Hash = KeyedBytesHash, int kTagBits = 24>
@@ -107,32 +108,21 @@ class BasicByteSet {
 
  private:
   static constexpr size_t kInitialSlots = 1024;  // A power of two.
-  static constexpr size_t kMaxProbe = 32;
+  using Slots = TaggedSlots<kTagBits>;
 
   // A slot holds where its key starts in the arena (plus one, so that 0 is
-  // empty) and kTagBits bits of the key's hash, so one comparison rules out
-  // most keys that are not the one sought. In the arena, each key's length
-  // comes in front of its bytes, seven bits a byte, low bits first.
-  using Slot = uint64_t;
-  static constexpr Slot kEmpty = 0;
-  static Slot Tag(uint64_t hash) { return hash >> (64 - kTagBits); }
+  // empty) and its tag. In the arena, each key's length comes in front of
+  // its bytes (length_prefix.h).
+  using Slot = typename Slots::Slot;
+  static constexpr Slot kEmpty = Slots::kEmpty;
+  static Slot Tag(uint64_t hash) { return Slots::Tag(hash); }
   static Slot MakeSlot(size_t offset, uint64_t hash) { return (Slot{offset + 1} << kTagBits) | Tag(hash); }
-  std::string_view KeyAt(Slot slot) const {
-    const char* at = arena_.data() + (slot >> kTagBits) - 1;
-    size_t length = 0;
-    for (int shift = 0;; shift += 7) {
-      unsigned char byte = static_cast<unsigned char>(*at++);
-      length |= static_cast<size_t>(byte & 0x7F) << shift;
-      if (byte < 0x80) break;
-    }
-    return std::string_view(at, length);
-  }
+  std::string_view KeyAt(Slot slot) const { return PrefixedBytes(arena_.data() + (slot >> kTagBits) - 1); }
   // Puts key in the arena; returns its slot.
   Slot Append(std::string_view key, uint64_t hash) {
     size_t offset = arena_.size();
-    size_t length = key.size();
-    for (; length >= 0x80; length >>= 7) arena_.push_back(static_cast<char>(0x80 | (length & 0x7F)));
-    arena_.push_back(static_cast<char>(length));
+    char prefix[10];
+    arena_.append(prefix, PutLengthPrefix(key.size(), prefix));
     arena_.append(key);
     return MakeSlot(offset, hash);
   }
@@ -142,37 +132,19 @@ class BasicByteSet {
   // tells its key's home, and a table grows without hashing its keys again.
   size_t Home(uint64_t hash) const { return static_cast<size_t>(hash >> shift_); }
   size_t HomeOf(Slot slot) const {
-    int bits = 64 - shift_;
-    if (bits <= kTagBits) return static_cast<size_t>((slot & ((Slot{1} << kTagBits) - 1)) >> (kTagBits - bits));
+    if (Slots::TagTellsHome(shift_)) return Slots::HomeFromTag(slot, shift_);
     return Home(hash_(KeyAt(slot)));
   }
 
   // The slot holding key, or the empty slot where it belongs, or nullptr
   // when the window is full of other keys.
   Slot* Probe(std::string_view key, uint64_t hash) {
-    size_t mask = slots_.size() - 1;
-    Slot tag = Tag(hash);
-    size_t i = Home(hash);
-    for (size_t n = 0; n < kMaxProbe; ++n, i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot == kEmpty) return &slot;
-      if ((slot & ((Slot{1} << kTagBits) - 1)) == tag) {
-        std::string_view there = KeyAt(slot);
-        if (there.size() == key.size() && SameBytes(there.data(), key.data(), key.size())) return &slot;
-      }
-    }
-    return nullptr;
+    return Slots::Probe(slots_, Home(hash), Tag(hash), [&](Slot slot) {
+      std::string_view there = KeyAt(slot);
+      return there.size() == key.size() && SameBytes(there.data(), key.data(), key.size());
+    });
   }
-  // The empty slot within the window of a key known to be absent, or
-  // nullptr.
-  Slot* Vacancy(size_t home) {
-    size_t mask = slots_.size() - 1;
-    size_t i = home;
-    for (size_t n = 0; n < kMaxProbe; ++n, i = (i + 1) & mask) {
-      if (slots_[i] == kEmpty) return &slots_[i];
-    }
-    return nullptr;
-  }
+  Slot* Vacancy(size_t home) { return Slots::Vacancy(slots_, home); }
 
   // Doubles the table.
   void Grow() { Rehash(slots_.size() * 2); }

@@ -16,14 +16,15 @@
 #include "index/byte_set.h"
 #include "index/keyed_hash.h"
 #include "index/large_allocator.h"
+#include "index/tagged_slots.h"
 
 namespace wortreg {
 
-// Like ByteSet, a key lives within kMaxProbe slots of its home (the top
-// bits of its hash) or in an ordered overflow set, so that a lookup costs
-// at most a bounded probe and a logarithmic search, whatever the hashes.
-// kTagBits: the bits of a key's hash its slot keeps; fewer only in tests,
-// so that a small table grows past them.
+// Like ByteSet, a key lives within a window of slots from its home
+// (tagged_slots.h) or in an ordered overflow set, so that a lookup costs at
+// most a window of slot comparisons and a logarithmic search, whatever the
+// hashes. kTagBits: the bits of a key's hash its slot keeps; fewer only in
+// tests, so that a small table grows past them.
 template <class Hash = KeyedBytesHash, int kTagBits = 24>
 class BasicEntrySet {
  public:
@@ -60,49 +61,27 @@ class BasicEntrySet {
 
  private:
   static constexpr size_t kInitialSlots = 1024;  // A power of two.
-  static constexpr size_t kMaxProbe = 32;
+  using Slots = TaggedSlots<kTagBits>;
 
-  // A slot: its entry's number plus one (0 is empty), then kTagBits bits
-  // of the key's hash.
-  using Slot = uint64_t;
-  static constexpr Slot kEmpty = 0;
-  static Slot Tag(uint64_t hash) { return hash >> (64 - kTagBits); }
+  // A slot: its entry's number plus one (0 is empty), then its tag.
+  using Slot = typename Slots::Slot;
+  static constexpr Slot kEmpty = Slots::kEmpty;
+  static Slot Tag(uint64_t hash) { return Slots::Tag(hash); }
   static Slot MakeSlot(uint32_t entry, uint64_t hash) { return (Slot{entry} + 1) << kTagBits | Tag(hash); }
   static uint32_t EntryOf(Slot slot) { return static_cast<uint32_t>((slot >> kTagBits) - 1); }
 
   size_t Home(uint64_t hash) const { return static_cast<size_t>(hash >> shift_); }
-  // Up to 2^kTagBits slots the tag tells a key's home; beyond, its key is
-  // made and hashed again.
   size_t HomeOf(Slot slot) const {
-    int bits = 64 - shift_;
-    if (bits <= kTagBits) return static_cast<size_t>((slot & ((Slot{1} << kTagBits) - 1)) >> (kTagBits - bits));
+    if (Slots::TagTellsHome(shift_)) return Slots::HomeFromTag(slot, shift_);
     return Home(hash_(key_of_(EntryOf(slot))));
   }
-
-  // The slot holding key, or the empty slot where it belongs, or nullptr
-  // when the window is full of other keys.
   Slot* Probe(std::string_view key, uint64_t hash) {
-    size_t mask = slots_.size() - 1;
-    Slot tag = Tag(hash);
-    size_t i = Home(hash);
-    for (size_t n = 0; n < kMaxProbe; ++n, i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot == kEmpty) return &slot;
-      if ((slot & ((Slot{1} << kTagBits) - 1)) == tag) {
-        std::string_view there = key_of_(EntryOf(slot));
-        if (there.size() == key.size() && SameBytes(there.data(), key.data(), key.size())) return &slot;
-      }
-    }
-    return nullptr;
+    return Slots::Probe(slots_, Home(hash), Tag(hash), [&](Slot slot) {
+      std::string_view there = key_of_(EntryOf(slot));
+      return there.size() == key.size() && SameBytes(there.data(), key.data(), key.size());
+    });
   }
-  Slot* Vacancy(size_t home) {
-    size_t mask = slots_.size() - 1;
-    size_t i = home;
-    for (size_t n = 0; n < kMaxProbe; ++n, i = (i + 1) & mask) {
-      if (slots_[i] == kEmpty) return &slots_[i];
-    }
-    return nullptr;
-  }
+  Slot* Vacancy(size_t home) { return Slots::Vacancy(slots_, home); }
 
   // Moves the keys to a table of `slots` slots; keys of the overflow set
   // move in where they fit.

@@ -55,14 +55,10 @@ void TIndexList::AddWithKeys(std::span<const Keyed> stems) {
 }
 
 uint64_t TIndexList::Keep(std::string_view stem, std::string_view key, size_t* size) {
-  size_t head = 1;
-  for (size_t n = stem.size(); n >= 0x80; n >>= 7) ++head;
-  *size = head + stem.size() + key.size();
+  *size = LengthPrefixSize(stem.size()) + stem.size() + key.size();
   char* at;
   uint64_t place = bytes_.Extend(*size, &at);
-  size_t n = stem.size();
-  for (; n >= 0x80; n >>= 7) *at++ = static_cast<char>(0x80 | (n & 0x7F));
-  *at++ = static_cast<char>(n);
+  at = PutLengthPrefix(stem.size(), at);
   if (!stem.empty()) std::memcpy(at, stem.data(), stem.size());
   if (!key.empty()) std::memcpy(at + stem.size(), key.data(), key.size());
   return place;

@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "index/byte_set.h"
 #include "collation/text_collator.h"
 #include "platform/platform.h"
 #include "index/block_vector.h"
 #include "index/byte_arena.h"
 #include "index/entry_set.h"
 #include "index/large_allocator.h"
+#include "index/length_prefix.h"
 
 namespace wortreg {
 
@@ -79,8 +79,8 @@ class TIndexList {
   LargeString Text() const;
 
  private:
-  // In bytes_, an entry is its stem's length (seven bits a byte, low bits
-  // first), its stem and its key.
+  // In bytes_, an entry is its stem's length prefix (length_prefix.h),
+  // its stem and its key.
   struct Entry {
     uint64_t place : ByteArena::kPlaceBits;  // In bytes_.
     uint64_t key_length : 64 - ByteArena::kPlaceBits;  // Keys are of stems up to kLongEntry bytes.
@@ -122,16 +122,7 @@ class TIndexList {
   std::vector<size_t> Order() const;  // Entry numbers in ascending order.
   std::vector<size_t> OrderByCompare() const;
   std::vector<size_t> FirstOfEqual(const std::vector<size_t>& sorted) const;
-  std::string_view At(size_t i) const { return StemAt(bytes_.At(entries_[i].place)); }
-  static std::string_view StemAt(const char* at) {
-    size_t length = 0;
-    for (int shift = 0;; shift += 7) {
-      unsigned char byte = static_cast<unsigned char>(*at++);
-      length |= static_cast<size_t>(byte & 0x7F) << shift;
-      if (byte < 0x80) break;
-    }
-    return std::string_view(at, length);
-  }
+  std::string_view At(size_t i) const { return PrefixedBytes(bytes_.At(entries_[i].place)); }
 
   const TextCollator* collator_;
   // The case foldings of the entries up to kLongEntry, by their numbers;
