@@ -24,13 +24,13 @@ emulator=$(command -v qemu-aarch64)
 # Built as the arm64 package is (scripts/package.sh takes its programs from
 # here): the programs tested are the programs shipped.
 wortreg_configure_release build-arm64 arm64 -DWORTREG_WERROR=ON
-ninja -C build-arm64 wortreg wortreg-rules wortreg_unit_tests wortreg_with_faults
+ninja -C build-arm64 wortreg wortreg-rules wortreg_unit_tests wortreg_with_faults wortreg_rules_with_faults
 [ "${1:-}" = --build ] && exit 0
 
 # The e2e suite starts the programs through these: no binfmt needed.
 emulated=$PWD/build-arm64/emulated
 mkdir -p "$emulated"
-for program in wortreg wortreg-rules faulty/wortreg; do
+for program in wortreg wortreg-rules faulty/wortreg faulty/wortreg-rules; do
   script=$emulated/$(echo "$program" | tr / -)
   printf '#!/bin/sh\nexec %s %s "$@"\n' "$emulator" "$PWD/build-arm64/$program" >"$script"
   chmod +x "$script"
@@ -44,6 +44,7 @@ wortreg_configure build
 ninja -C build wortreg_e2e_tests
 WORTREG_E2E_EMULATED=1 WORTREG_E2E_PROGRAM=$emulated/wortreg \
   WORTREG_E2E_RULES_PROGRAM=$emulated/wortreg-rules WORTREG_E2E_FAULTY_PROGRAM=$emulated/faulty-wortreg \
+  WORTREG_E2E_FAULTY_RULES_PROGRAM=$emulated/faulty-wortreg-rules \
   wortreg_sharded "$results/arm64_e2e" build/wortreg_e2e_tests \
   --gtest_filter='-LimitsTest.FourGibibytesThroughAFifoInFlatMemory:LimitsTest.AWordOfAHundredMegabytes:WorkbenchTest.CheckProvesTheShippedSetEndlessFree'
 

@@ -127,10 +127,11 @@ stage_portable() {
   wortreg_configure build
   ninja -C build wortreg_e2e_tests
   wortreg_configure build-portable -DWORTREG_PORTABLE=ON
-  ninja -C build-portable wortreg wortreg-rules wortreg_unit_tests wortreg_with_faults
+  ninja -C build-portable wortreg wortreg-rules wortreg_unit_tests wortreg_with_faults wortreg_rules_with_faults
   wortreg_sharded "$results/portable_unit" build-portable/wortreg_unit_tests
   WORTREG_E2E_PROGRAM=$PWD/build-portable/wortreg WORTREG_E2E_RULES_PROGRAM=$PWD/build-portable/wortreg-rules \
     WORTREG_E2E_FAULTY_PROGRAM=$PWD/build-portable/faulty/wortreg \
+    WORTREG_E2E_FAULTY_RULES_PROGRAM=$PWD/build-portable/faulty/wortreg-rules \
     wortreg_sharded "$results/portable_e2e" build/wortreg_e2e_tests
   scripts/same_indexes.sh build-portable/wortreg | tee "$results/portable_indexes.log"
   summary+=("portable paths: $(tail -n 1 "$results/portable_indexes.log") to the SSE2 build")

@@ -3,7 +3,15 @@
 // kept under a lock.
 #include "platform/fault_seam.h"
 
+#ifndef _WIN32
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -85,5 +93,29 @@ void Plan(Operation operation, const std::string& file, int nth, int error, bool
   std::lock_guard<std::mutex> locked(Lock());
   Plans()[{operation, file}] = {0, nth, error, onward};
 }
+
+#ifdef _WIN32
+void Pause(const char*) {}
+#else
+void Pause(const char* step) {
+  const char* dir = std::getenv("WORTREG_PAUSES");
+  if (dir == nullptr) return;
+  std::string at = std::string(dir) + "/" + step + ".at";
+  struct stat st;
+  if (stat(at.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  // Blocking opens: each waits for the test's end of the FIFO.
+  char byte = 1;
+  int fd = open(at.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ssize_t wrote = write(fd, &byte, 1);
+  close(fd);
+  if (wrote != 1) return;
+  fd = open((std::string(dir) + "/" + step + ".go").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (read(fd, &byte, 1) < 0 && errno == EINTR) {
+  }
+  close(fd);
+}
+#endif
 
 }  // namespace wortreg::platform::faults

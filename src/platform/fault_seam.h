@@ -41,6 +41,15 @@ void Plan(Operation operation, const std::string& file, int nth, int error, bool
 // `offset` on (UINT64_MAX: none). Only in the fault-test build.
 void PlanFailingReads(const std::string& text, uint64_t offset);
 
+// A pause point: stops the process at the named step of its work until a
+// test lets it go on, so that the test can run another process's steps in
+// between, in an order it chooses and without waiting for time to pass.
+// Where the directory named by WORTREG_PAUSES holds a FIFO "<step>.at", the
+// process writes one byte into it (the test, reading it, knows the process
+// has come to the step) and then waits for one byte from the FIFO
+// "<step>.go". Nothing in the program, nor on Windows.
+void Pause(const char* step);
+
 }  // namespace wortreg::platform::faults
 
 #endif  // WORTREG_PLATFORM_FAULT_SEAM_H_

@@ -64,6 +64,14 @@ class SignalHold {
   sigset_t old_;
 };
 
+// Whether `base` is a temporary's name as TemporaryName makes it: `prefix`,
+// 12 lower-case hex digits and `suffix`. Only such names are ever taken for
+// leftovers, so that no file or directory of the user's is touched.
+bool IsTemporaryName(std::string_view base, std::string_view prefix, std::string_view suffix);
+// A new temporary's name in `dir`: `prefix` and 12 random lower-case hex
+// digits (which may be taken: create with O_EXCL).
+std::string TemporaryName(const std::string& dir, std::string_view prefix);
+
 // Whether `base` is the name of a save's temporary file: ".wortreg-" and
 // 12 lower-case hex digits.
 bool IsSaveTemporary(std::string_view base);

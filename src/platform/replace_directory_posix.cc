@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_seam.h"
 #include "platform/platform.h"
 #include "platform/platform_posix.h"
 
@@ -98,24 +99,40 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The start of the name of a directory that a replacement of `target`
+// makes beside it: "." + its name + ".neu-", then 12 hex digits.
+std::string MadePrefix(const std::string& target) {
+  return std::string(".") + BaseName(target) + ".neu-";
+}
+
 // Whether `base` names a directory that a replacement of `target` makes
-// beside it: "." + its name + ".neu-" and more.
+// beside it: exactly the shape MakeBeside gives, or that shape with ".alt"
+// where the old directory was moved aside. Nothing else is ever touched.
 bool IsMadeBeside(std::string_view base, const std::string& target) {
-  std::string prefix = std::string(".") + BaseName(target) + ".neu-";
-  return base.size() > prefix.size() && base.starts_with(prefix);
+  std::string prefix = MadePrefix(target);
+  return IsTemporaryName(base, prefix, "") || IsTemporaryName(base, prefix, ".alt");
 }
 
 // Makes the new directory beside `target`, held in use (*hold). 0 or an
 // errno value.
+//
+// Until it is held, another replacement's sweep may take it for a leftover
+// and remove it (the sweep holds what it removes, so from our hold on it
+// cannot): a directory gone before our open, or another one under its name
+// after our hold, is made again under a new name.
 int MakeBeside(const std::string& target, std::string* made, int* hold) {
   for (int tries = 0; tries < 100; ++tries) {
-    std::string pattern = DirectoryOf(target) + "/." + BaseName(target) + ".neu-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) return errno;
-    *made = buffer.data();
-    int fd = open(made->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
+    *made = TemporaryName(DirectoryOf(target), MadePrefix(target));
+    if (mkdir(made->c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    faults::Pause("rules-made");
+    int fd = open(made->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) continue;  // Swept.
+      return errno;
+    }
     *hold = HoldInUse(fd);
     close(fd);
     if (*hold < 0) {
@@ -123,11 +140,11 @@ int MakeBeside(const std::string& target, std::string* made, int* hold) {
       rmdir(made->c_str());
       return error;
     }
-    // Unless another replacement's sweep took it for a leftover first.
     if (SameFile(*hold, *made)) return 0;
     close(*hold);
     *hold = -1;
   }
+  made->clear();
   return EEXIST;
 }
 
@@ -159,7 +176,10 @@ int CarryFiles(const std::string& target, const std::string& made,
   if (int error = ListEntries(target, &entries)) return error;
   for (const auto& [name, is_dir] : entries) {
     if (is_dir || replaced(name)) continue;
-    if (link((target + "/" + name).c_str(), (made + "/" + name).c_str()) != 0) return errno;
+    // A file removed since the listing has nothing to carry.
+    if (link((target + "/" + name).c_str(), (made + "/" + name).c_str()) != 0 && errno != ENOENT) {
+      return errno;
+    }
   }
   return SyncDirectory(made);
 }
@@ -223,6 +243,7 @@ bool LockWhenFree(int fd) {
   for (int attempt = 0; attempt < 200; ++attempt) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    faults::Pause("rules-lock-busy");
     usleep(50 * 1000);
   }
   return false;
@@ -235,6 +256,7 @@ int LockCurrent(const std::string& target, int* lock) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     int fd = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
+    faults::Pause("rules-lock-opened");
     if (!LockWhenFree(fd)) {
       close(fd);
       return EWOULDBLOCK;
@@ -259,6 +281,7 @@ int PutInPlace(const std::string& target, bool exists, const std::string& made,
   }
   int lock = -1;
   int error = LockCurrent(target, &lock);
+  if (error == 0) faults::Pause("rules-locked");
   if (error == 0) error = CarryFiles(target, made, replaced);
   std::string old;
   if (error == 0) error = Exchange(made, target, &old);

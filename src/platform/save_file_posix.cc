@@ -28,12 +28,25 @@
 // is written through that stream, at its position; a device, FIFO or
 // socket where it stands.
 //
-// Every catchable signal is held for the whole save. A new file that is
-// named before its rename is held in use (HoldInUse), so that one left by a
-// killed run is recognised, and each save to a regular file first removes
-// those in its directory.
+// Every catchable signal is held while a regular file or a new name is
+// saved, from before its open to its end; never while a FIFO, terminal or
+// device is opened or written, which may wait for ever (a FIFO nobody
+// reads): such a save stays interruptible. A new file that is named before
+// its rename is held in use (HoldInUse), so that one left by a killed run is
+// recognised, and each save to a regular file first removes those in its
+// directory.
+//
+// Saves at the same time: each holds an exclusive flock on the file it
+// writes or replaces, and only a save that holds the file now under the name
+// (checked once the lock is held) writes or replaces it; a save that finds
+// another one's lock fails as a create does. A save that got a file which
+// another save replaced or someone removed meanwhile, or that finds the new
+// name taken by the time it links its new file, looks at the name again:
+// no save writes into a file no name leads to, or reports success for an
+// index that is not there.
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -47,9 +60,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "platform/fault_seam.h"
 #include "platform/platform.h"
 #include "platform/platform_posix.h"
 
@@ -186,8 +203,10 @@ int NewFile::NameIn(const std::string& dir) {
   return error;
 }
 
-// A name that holds no file yet: a new file gets it once complete.
-SaveResult CreateNew(const std::string& name, std::string_view data) {
+// A name that holds no file yet: a new file gets it once complete. Nothing
+// where another process gave the name a file meanwhile: the save is to look
+// at it again.
+std::optional<SaveResult> CreateNew(const std::string& name, std::string_view data) {
   RemoveLeftovers(DirectoryOf(name));
   NewFile file;
   if (int error = file.Make(name, DirectoryOf(name), 0666)) {
@@ -200,6 +219,7 @@ SaveResult CreateNew(const std::string& name, std::string_view data) {
     fchmod(file.fd(), 0666 & ~mask);
   }
   int error = FillNewFile(file.fd(), data);
+  faults::Pause("save-new-filled");
   SaveFailure failure = SaveFailure::kWrite;
   if (error == 0 && !file.named()) {
     error = LinkUnnamed(file.fd(), name);
@@ -221,9 +241,10 @@ SaveResult CreateNew(const std::string& name, std::string_view data) {
     failure = SaveFailure::kCreate;
   }
   file.Discard();
+  if (error == EEXIST && failure == SaveFailure::kCreate) return std::nullopt;
   if (error != 0) return Failed(failure, error, name);
   SyncDirectory(DirectoryOf(name));
-  return {};
+  return SaveResult{};
 }
 
 // Whether replacing the file by a renamed new one keeps everything but its
@@ -238,6 +259,56 @@ bool RenameKeepsIdentity(const struct stat& named, const struct stat& file, int 
     return false;
   }
   return fgetxattr(fd, "system.posix_acl_access", nullptr, 0) < 0;
+}
+
+// The extended attributes of a file, by name (access control lists,
+// capabilities, security labels, users' own); nothing where they cannot be
+// read.
+std::optional<std::vector<std::pair<std::string, std::string>>> Attributes(int fd) {
+  std::vector<std::pair<std::string, std::string>> attributes;
+  ssize_t size = flistxattr(fd, nullptr, 0);
+  if (size < 0) {
+    if (errno == ENOTSUP) return attributes;
+    return std::nullopt;
+  }
+  std::string names(static_cast<size_t>(size), '\0');
+  size = flistxattr(fd, names.data(), names.size());
+  if (size < 0) return std::nullopt;  // Grown meanwhile: not the same.
+  names.resize(static_cast<size_t>(size));
+  for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    std::string attribute = names.c_str() + at;
+    ssize_t length = fgetxattr(fd, attribute.c_str(), nullptr, 0);
+    if (length < 0) return std::nullopt;
+    std::string value(static_cast<size_t>(length), '\0');
+    length = fgetxattr(fd, attribute.c_str(), value.data(), value.size());
+    if (length < 0) return std::nullopt;
+    value.resize(static_cast<size_t>(length));
+    attributes.emplace_back(std::move(attribute), std::move(value));
+  }
+  std::sort(attributes.begin(), attributes.end());
+  return attributes;
+}
+
+// The inode flags a user sets (chattr: no dump, no copy-on-write, ...); 0
+// where the file system has none.
+int InodeFlags(int fd) {
+  int flags = 0;  // The kernel reads and writes an int, whatever the header says.
+  if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return 0;
+  return flags & (FS_FL_USER_MODIFIABLE | FS_NOCOW_FL);
+}
+
+// Whether the new file, given the old one's owner and mode, has everything
+// else of it too: the same extended attributes (a directory's default
+// access list gives a new file one of its own) and inode flags.
+bool SameIdentity(int old_fd, int new_fd, const struct stat& old) {
+  struct stat made;
+  if (fstat(new_fd, &made) != 0 || made.st_uid != old.st_uid || made.st_gid != old.st_gid ||
+      (made.st_mode & 07777) != (old.st_mode & 07777)) {
+    return false;
+  }
+  auto old_attributes = Attributes(old_fd), new_attributes = Attributes(new_fd);
+  return old_attributes && new_attributes && *old_attributes == *new_attributes &&
+         InodeFlags(old_fd) == InodeFlags(new_fd);
 }
 
 // Whether the directory lets files be made in it but none be replaced or
@@ -256,8 +327,8 @@ bool RefusesReplacing(const std::string& dir) {
 // Replaces the file by a new one renamed over it; nothing where that turns
 // out not to keep the file's identity or is refused, and the file is to be
 // written in place instead.
-std::optional<SaveResult> ReplaceByRename(const std::string& name, const struct stat& old,
-                                          std::string_view data) {
+std::optional<SaveResult> ReplaceByRename(const std::string& name, int old_fd,
+                                          const struct stat& old, std::string_view data) {
   std::string dir = DirectoryOf(name);
   if (RefusesReplacing(dir)) return std::nullopt;
   NewFile file;
@@ -274,6 +345,10 @@ std::optional<SaveResult> ReplaceByRename(const std::string& name, const struct 
     return std::nullopt;
   }
   fchmod(file.fd(), old.st_mode & 07777);
+  if (!SameIdentity(old_fd, file.fd(), old)) {
+    file.Discard();
+    return std::nullopt;
+  }
   int error = FillNewFile(file.fd(), data);
   if (error == 0 && !file.named()) error = file.NameIn(dir);
   int closed = file.Close();
@@ -486,15 +561,42 @@ int Reserve(int fd, off_t old_size, off_t new_size, bool all_new) {
   return new_size - old_size > free_bytes ? ENOSPC : 0;
 }
 
-// The file behind fd opened anew for reading; -1 where it may not be read.
-int ReopenForReading(int fd) {
+// The file behind fd, which is `name`, opened anew for reading; -1 with
+// errno where it may not be read. (Without /proc, by its name, if that
+// still leads to it.)
+int ReopenForReading(int fd, const std::string& name) {
+  constexpr int kFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   char path[64];
   snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
-  return open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int reader = SysOpen(name, path, kFlags);
+  if (reader >= 0 || errno != ENOENT || access("/proc/self/fd", F_OK) == 0) return reader;
+  reader = SysOpen(name, name.c_str(), kFlags);
+  struct stat by_fd, by_reader;
+  if (reader >= 0 && (fstat(fd, &by_fd) != 0 || fstat(reader, &by_reader) != 0 ||
+                      by_fd.st_dev != by_reader.st_dev || by_fd.st_ino != by_reader.st_ino)) {
+    close(reader);
+    errno = ENOENT;
+    return -1;
+  }
+  return reader;
+}
+
+// Removes the file open as fd, which this save made through a dangling
+// symbolic link and which holds nothing: the name it has now, if that
+// still leads to it.
+void RemoveMade(int fd) {
+  char link[64], path[PATH_MAX + 1];
+  snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+  ssize_t length = readlink(link, path, PATH_MAX);
+  if (length <= 0) return;
+  path[length] = '\0';
+  if (SameFile(fd, path)) unlink(path);
 }
 
 // Writes data over a regular file where it stands; see the rule at the top.
-SaveResult OverwriteInPlace(Descriptor& file, const std::string& name, std::string_view data) {
+// `made`: the file was made by this save's open (a dangling link's).
+SaveResult OverwriteInPlace(Descriptor& file, const std::string& name, std::string_view data,
+                            bool made) {
   int fd = file.get();
   off_t new_size = static_cast<off_t>(data.size());
   if (new_size > FileSizeLimit()) return Failed(SaveFailure::kWrite, EFBIG, name);
@@ -503,15 +605,17 @@ SaveResult OverwriteInPlace(Descriptor& file, const std::string& name, std::stri
   OldCopy old;
   bool copied = false;
   if (st.st_size > 0) {
-    // A file the user may write but not read cannot be copied: it is
-    // written with its room reserved, as best it can be.
-    Descriptor reader(ReopenForReading(fd));
-    if (reader.valid()) {
-      if (int error = old.Make(name, reader.get(), st.st_size)) {
-        return Failed(SaveFailure::kWrite, error, name);
-      }
-      copied = true;
+    // The old content is copied aside before a byte of it is written over.
+    // Where it cannot be (a file the user may write but not read, a copy
+    // larger than the file-size limit, no directory with room), nothing is
+    // written, and the index could not be made, as where the create is
+    // refused: the original opens the index to read it as well.
+    Descriptor reader(ReopenForReading(fd, name));
+    if (!reader.valid()) return Failed(SaveFailure::kCreate, errno, name);
+    if (int error = old.Make(name, reader.get(), st.st_size)) {
+      return Failed(SaveFailure::kCreate, error, name);
     }
+    copied = true;
   }
   int error = Reserve(fd, st.st_size, new_size, old.shares_blocks() || WritesTakeNewBlocks(fd));
   bool touched = false;
@@ -527,6 +631,7 @@ SaveResult OverwriteInPlace(Descriptor& file, const std::string& name, std::stri
     result = Failed(SaveFailure::kWrite, error, name);
     if (touched && copied && old.PutBack(fd) != 0) result.kept = old.Keep(name);
     if (touched && st.st_size == 0 && ftruncate(fd, 0) == 0) SysFsync(fd);
+    if (made) RemoveMade(fd);
   }
   int closed = file.Close();
   if (error == 0 && closed != 0) result = Failed(SaveFailure::kWrite, closed, name);
@@ -541,28 +646,82 @@ SaveResult WriteThrough(Descriptor& file, const std::string& name, std::string_v
   return error == 0 ? SaveResult{} : Failed(SaveFailure::kWrite, error, name);
 }
 
-SaveResult SaveExisting(const std::string& name, const struct stat& named, std::string_view data) {
+// Whether `name`, a symbolic link, leads to no file yet: opening it for
+// writing makes one.
+bool Dangles(const std::string& name, const struct stat& named) {
+  struct stat st;
+  return S_ISLNK(named.st_mode) && stat(name.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// Whether the file open as fd is still the one under the name, and has a
+// name at all: the open may have got a file that another save has replaced
+// since, or that was removed.
+bool StillNamed(int fd, const std::string& name) {
+  struct stat by_fd, by_name;
+  return fstat(fd, &by_fd) == 0 && by_fd.st_nlink > 0 && stat(name.c_str(), &by_name) == 0 &&
+         by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
+}
+
+// Saves to a name that holds a file; nothing where the file changed under
+// the save and it is to look at the name again.
+std::optional<SaveResult> SaveExisting(const std::string& name, const struct stat& named,
+                                       std::string_view data) {
+  // Signals are held from here for what cannot wait for ever: a regular
+  // file, or one a dangling link is to get; a FIFO's open waits for its
+  // reader, and may be interrupted.
+  struct stat target;
+  bool made = Dangles(name, named);
+  std::optional<SignalHold> hold;
+  if (made || (stat(name.c_str(), &target) == 0 && S_ISREG(target.st_mode))) hold.emplace();
+  // A file-size limit that the index cannot meet makes nothing.
+  if (made && static_cast<off_t>(data.size()) > FileSizeLimit()) {
+    return Failed(SaveFailure::kWrite, EFBIG, name);
+  }
   // O_CREAT lets protected_regular judge the open; the file exists (a
   // dangling symbolic link gets its file made, as by any program).
   Descriptor file(SysOpen(name, name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
   if (!file.valid()) return Failed(SaveFailure::kCreate, errno, name);
+  faults::Pause("save-opened");
   struct stat st;
   if (fstat(file.get(), &st) != 0) return Failed(SaveFailure::kCreate, errno, name);
+  if (!S_ISREG(st.st_mode)) {
+    if (flock(file.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      return Failed(SaveFailure::kCreate, EWOULDBLOCK, name);
+    }
+    return WriteThrough(file, name, data);
+  }
+  if (!hold) hold.emplace();
   if (flock(file.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    if (made) RemoveMade(file.get());
     return Failed(SaveFailure::kCreate, EWOULDBLOCK, name);
   }
-  if (!S_ISREG(st.st_mode)) return WriteThrough(file, name, data);
+  // Holding the lock, the save is the only one that may replace or write
+  // the file; it must still be the index.
+  if (!StillNamed(file.get(), name)) return std::nullopt;
+  faults::Pause("save-locked");
   RemoveLeftovers(DirectoryOf(name));
-  if (RenameKeepsIdentity(named, st, file.get())) {
-    if (std::optional<SaveResult> result = ReplaceByRename(name, st, data)) return *result;
+  if (!made && RenameKeepsIdentity(named, st, file.get())) {
+    if (std::optional<SaveResult> result = ReplaceByRename(name, file.get(), st, data)) {
+      return *result;
+    }
   }
-  return OverwriteInPlace(file, name, data);
+  return OverwriteInPlace(file, name, data, made);
+}
+
+// One look at the name and the save that it calls for; nothing where the
+// name changed under the save.
+std::optional<SaveResult> SaveOnce(const std::string& name, std::string_view data) {
+  struct stat named;
+  if (lstat(name.c_str(), &named) == 0) return SaveExisting(name, named, data);
+  if (errno != ENOENT) return Failed(SaveFailure::kCreate, errno, name);
+  SignalHold hold;
+  return CreateNew(name, data);
 }
 
 }  // namespace
 
 SaveResult SaveFile(const std::string& name, std::string_view data) {
-  SignalHold hold;
+  faults::Pause("save-start");
   int stream = StandardStreamBehind(name);
   if (stream >= 0) {
     if (StreamWasClosed(stream)) return Failed(SaveFailure::kCreate, EBADF, name);
@@ -570,12 +729,12 @@ SaveResult SaveFile(const std::string& name, std::string_view data) {
     if (!file.valid()) return Failed(SaveFailure::kCreate, errno, name);
     return WriteThrough(file, name, data);
   }
-  struct stat named;
-  if (lstat(name.c_str(), &named) != 0) {
-    if (errno != ENOENT) return Failed(SaveFailure::kCreate, errno, name);
-    return CreateNew(name, data);
+  // Each further look follows another process's change of the name, which
+  // cannot go on for ever but for a fault of the system.
+  for (int look = 0; look < 1000; ++look) {
+    if (std::optional<SaveResult> result = SaveOnce(name, data)) return *result;
   }
-  return SaveExisting(name, named, data);
+  return Failed(SaveFailure::kCreate, EAGAIN, name);
 }
 
 }  // namespace wortreg::platform

@@ -38,27 +38,32 @@ SignalHold::~SignalHold() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 namespace {
 
 constexpr std::string_view kSavePrefix = ".wortreg-";
-constexpr size_t kSaveDigits = 12;
+constexpr size_t kTemporaryDigits = 12;
 
 }  // namespace
 
-bool IsSaveTemporary(std::string_view base) {
-  if (base.size() != kSavePrefix.size() + kSaveDigits || !base.starts_with(kSavePrefix)) {
+bool IsTemporaryName(std::string_view base, std::string_view prefix, std::string_view suffix) {
+  if (base.size() != prefix.size() + kTemporaryDigits + suffix.size() ||
+      !base.starts_with(prefix) || !base.ends_with(suffix)) {
     return false;
   }
-  for (char c : base.substr(kSavePrefix.size())) {
+  for (char c : base.substr(prefix.size(), kTemporaryDigits)) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
 }
 
-std::string SaveTemporaryName(const std::string& dir) {
+std::string TemporaryName(const std::string& dir, std::string_view prefix) {
   static std::mt19937_64 random(std::random_device{}() ^ static_cast<uint64_t>(getpid()));
-  char suffix[24];
-  snprintf(suffix, sizeof(suffix), "%012llx",
+  char digits[24];
+  snprintf(digits, sizeof(digits), "%012llx",
            static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-  return dir + "/" + std::string(kSavePrefix) + suffix;
+  return dir + "/" + std::string(prefix) + digits;
 }
+
+bool IsSaveTemporary(std::string_view base) { return IsTemporaryName(base, kSavePrefix, ""); }
+
+std::string SaveTemporaryName(const std::string& dir) { return TemporaryName(dir, kSavePrefix); }
 
 int HoldInUse(int fd) {
   // A second descriptor of the same open file: the lock lasts until both

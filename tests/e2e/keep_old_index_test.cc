@@ -60,26 +60,45 @@ constexpr InPlaceCase kInPlaceCases[] = {
      "setpriv --reuid=65534 --regid=65534 --clear-groups "},
 };
 
+// A limit below the new index stops the write: a write error. A limit
+// below the old index stops its copy aside, before anything is written: the
+// index cannot be made, as where its create is refused.
+struct LimitCase {
+  size_t old_size;
+  const char* limit;
+  bool write_error;
+};
+
+constexpr LimitCase kLimitCases[] = {{1000, "100000", true}, {600000, "300000", false}};
+
 TEST_F(KeepOldIndexTest, AFileSizeLimitKeepsTheIndexWrittenInPlaceWhole) {
-  const std::string old_index = std::string(600000, 'o');
-  for (const InPlaceCase& c : kInPlaceCases) {
-    FreshDirectory();
-    Write("big.txt", DistinctWords(40000));
-    Write("idx.ndx", old_index);
-    chmod(dir().path().c_str(), 0755);
-    if (Shell(c.setup).exit_code != 0) {
-      std::cout << "[  SKIPPED ] " << c.what << ": cannot be made here\n";
-      continue;
+  for (const LimitCase& limit : kLimitCases) {
+    const std::string old_index = std::string(limit.old_size, 'o');
+    for (const InPlaceCase& c : kInPlaceCases) {
+      FreshDirectory();
+      Write("big.txt", DistinctWords(40000));
+      Write("idx.ndx", old_index);
+      chmod(dir().path().c_str(), 0755);
+      if (Shell(c.setup).exit_code != 0) {
+        std::cout << "[  SKIPPED ] " << c.what << ": cannot be made here\n";
+        continue;
+      }
+      Outcome outcome = Shell(std::string(c.runner) + "prlimit --fsize=" + limit.limit +
+                              " \"$W\" big.txt idx.ndx");
+      EXPECT_EQ(outcome.exit_code, 1) << c.what;
+      EXPECT_EQ(MaskPosition(outcome.out),
+                limit.write_error ? WriteError()
+                                  : AfterStartupReport("EFCreateError",
+                                                       "Datei idx.ndx kann nicht erstellt werden"))
+          << c.what << ", limit " << limit.limit;
+      EXPECT_TRUE(Read("idx.ndx") == old_index) << c.what << ": not the old index";
+      EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << c.what;
+      // With the room the limit now leaves, the same save succeeds.
+      outcome = Shell(std::string(c.runner) + "prlimit --fsize=700000 \"$W\" big.txt idx.ndx");
+      EXPECT_EQ(outcome.exit_code, 0) << c.what << outcome.out;
+      EXPECT_TRUE(Read("idx.ndx") == IndexOf(ReadFile(Path("big.txt"))))
+          << c.what << ": not the new index";
     }
-    Outcome outcome = Shell(std::string(c.runner) + "prlimit --fsize=300000 \"$W\" big.txt idx.ndx");
-    EXPECT_EQ(outcome.exit_code, 1) << c.what;
-    EXPECT_EQ(MaskPosition(outcome.out), WriteError()) << c.what;
-    EXPECT_TRUE(Read("idx.ndx") == old_index) << c.what << ": not the old index";
-    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << c.what;
-    // With the room the limit now leaves, the same save succeeds.
-    outcome = Shell(std::string(c.runner) + "prlimit --fsize=700000 \"$W\" big.txt idx.ndx");
-    EXPECT_EQ(outcome.exit_code, 0) << c.what << outcome.out;
-    EXPECT_TRUE(Read("idx.ndx") == IndexOf(ReadFile(Path("big.txt")))) << c.what << ": not the new index";
   }
 }
 

@@ -105,6 +105,7 @@ Outcome RunOnce(const Invocation& inv, int err_fd) {
     close(in_pipe[0]);
     close(out_pipe[1]);
   }
+  if (inv.pid != nullptr) inv.pid->store(pid);
   // The input is small; a child that never reads it must not block us.
   fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
   Outcome outcome;
@@ -146,6 +147,7 @@ Outcome RunOnce(const Invocation& inv, int err_fd) {
     outcome.peak_rss_kb = usage.ru_maxrss;
   }
   if (!outcome.timed_out && WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+  if (!outcome.timed_out && WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   return outcome;
 }
 
@@ -198,6 +200,9 @@ std::string FromEnvironment(const char* name, const char* built) {
 std::string ProgramPath() { return FromEnvironment("WORTREG_E2E_PROGRAM", WORTREG_BINARY); }
 std::string RulesProgramPath() { return FromEnvironment("WORTREG_E2E_RULES_PROGRAM", WORTREG_RULES_BINARY); }
 std::string FaultyProgramPath() { return FromEnvironment("WORTREG_E2E_FAULTY_PROGRAM", WORTREG_FAULTY_BINARY); }
+std::string FaultyRulesProgramPath() {
+  return FromEnvironment("WORTREG_E2E_FAULTY_RULES_PROGRAM", WORTREG_FAULTY_RULES_BINARY);
+}
 
 bool Emulated() { return getenv("WORTREG_E2E_EMULATED") != nullptr; }
 

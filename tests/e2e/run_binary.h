@@ -2,6 +2,7 @@
 #ifndef WORTREG_TESTS_E2E_RUN_BINARY_H_
 #define WORTREG_TESTS_E2E_RUN_BINARY_H_
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct Invocation {
   bool workbench = false;
   // Resource limit on the address space, in bytes; 0: none.
   size_t address_space_limit = 0;
+  // Where given, takes the process id once the program is started, so that
+  // another thread can signal it.
+  std::atomic<int>* pid = nullptr;
 };
 
 struct Outcome {
@@ -35,6 +39,7 @@ struct Outcome {
   std::string out;      // Standard output, byte for byte.
   bool exited_before_input = false;  // Ended within stdin_delay_ms.
   long peak_rss_kb = 0;               // The child's peak resident memory.
+  int signal = 0;                     // The signal that ended it, if one did.
 };
 
 Outcome RunWortreg(const Invocation& invocation);
@@ -49,6 +54,7 @@ bool OnWindows();
 std::string ProgramPath();
 std::string RulesProgramPath();
 std::string FaultyProgramPath();  // wortreg with faults injected on demand.
+std::string FaultyRulesProgramPath();  // wortreg-rules with pause points.
 // Whether WORTREG_E2E_EMULATED says the programs run under an emulator,
 // which needs more address space of its own than a test's small limit.
 bool Emulated();

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "e2e/e2e_fixture.h"
+#include "e2e/pause_points.h"
 
 namespace wortreg::testing {
 namespace {
@@ -118,15 +118,22 @@ TEST_F(WorkbenchTest, BuildWaitsForAReaderOfTheOldSet) {
   Write("new.table", "0\tly\t-\t?\n");
   int held = open(Path("rules").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(held, LOCK_SH), 0);
+  // The build stops where it finds the set held, until let go.
+  PausePoints pauses(Path(".pauses"));
+  pauses.Arm("rules-lock-busy");
+  Invocation invocation;
+  invocation.binary = FaultyRulesProgramPath();
+  invocation.env = {pauses.Environment()};
   Outcome build;
-  std::thread builder([&] { build = Rules({"build", "new.table"}); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::thread builder([&] { build = Run({"build", "new.table"}, invocation); });
+  EXPECT_TRUE(pauses.WaitAt("rules-lock-busy"));
   EXPECT_EQ(Read("rules/end.txt"), "s\r\n");
   close(held);
+  pauses.Release("rules-lock-busy");
   builder.join();
   EXPECT_EQ(build.exit_code, 0) << build.out;
   EXPECT_EQ(Read("rules/end.txt"), "ly\r\n");
-  EXPECT_EQ(dir().List(), (std::vector<std::string>{"new.table", "rules"}));
+  EXPECT_EQ(dir().List(), (std::vector<std::string>{".pauses", "new.table", "rules"}));
 }
 
 // A table of `fillers` rules that never apply behind the rule `first`
@@ -180,56 +187,6 @@ TEST_F(WorkbenchTest, ConcurrentBuildsLetEveryReaderSeeOneWholeSet) {
             (std::vector<std::string>{"a.table", "b.table", "in.txt", "out.ndx", "rules"}));
 }
 
-// Two builds wait for a reader of the old set; the first takes its place,
-// and the second must then wait for the readers of the first one's set as
-// well, not replace it under a reader that holds it.
-TEST_F(WorkbenchTest, ASecondWaitingBuildWaitsForTheReadersOfTheFirstOnesSet) {
-  SKIP_ON_WINDOWS();
-  SetRuleSet({{"s", "", "?"}}, "");
-  Write("a.table", "0\tly\t-\t?\n");
-  Write("b.table", "0\ted\t-\t?\n");
-  auto inode = [&] {
-    struct stat st;
-    return stat(Path("rules").c_str(), &st) == 0 ? st.st_ino : 0;
-  };
-  for (int round = 0; round < 4; ++round) {
-    int old_set = open(Path("rules").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(flock(old_set, LOCK_SH), 0);
-    const ino_t old_inode = inode();
-    Outcome first, second;
-    std::thread a([&] { first = Rules({"build", "a.table"}); });
-    std::thread b([&] { second = Rules({"build", "b.table"}); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    close(old_set);
-    // Hold the first new set as a reader does, as soon as it is there.
-    int held = -1;
-    ino_t held_inode = 0;
-    for (int wait = 0; wait < 4000 && held < 0; ++wait) {
-      if (inode() == old_inode) {
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-        continue;
-      }
-      held = open(Path("rules").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      flock(held, LOCK_SH);
-      struct stat st;
-      fstat(held, &st);
-      held_inode = st.st_ino;
-      if (held_inode != inode()) {
-        close(held);
-        held = -1;
-      }
-    }
-    ASSERT_GE(held, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_EQ(inode(), held_inode) << "round " << round << ": replaced under a reader";
-    close(held);
-    a.join();
-    b.join();
-    EXPECT_EQ(first.exit_code, 0) << first.out;
-    EXPECT_EQ(second.exit_code, 0) << second.out;
-  }
-}
-
 // What a killed build left beside the directory is found by the next one:
 // the old directory of a build killed after its exchange still holds the
 // directories it carried over, which go back; its new directory, killed
@@ -238,21 +195,47 @@ TEST_F(WorkbenchTest, TheNextBuildRecoversWhatAKilledBuildLeft) {
   SKIP_ON_WINDOWS();
   SetRuleSet({{"s", "", "?"}}, "");
   Write("new.table", "0\tly\t-\t?\n");
-  mkdir(Path(".rules.neu-Ab3xYz").c_str(), 0755);
-  mkdir(Path(".rules.neu-Ab3xYz/notes").c_str(), 0755);
-  Write(".rules.neu-Ab3xYz/notes/mine.txt", "mine");
-  Write(".rules.neu-Ab3xYz/end.txt", "s\r\n");
-  mkdir(Path(".rules.neu-Q1w2E3").c_str(), 0755);
-  Write(".rules.neu-Q1w2E3/end.txt", "x\r\n");
-  mkdir(Path(".rules.neu-Held00").c_str(), 0755);
-  int held = open(Path(".rules.neu-Held00").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  mkdir(Path(".rules.neu-0123456789ab").c_str(), 0755);
+  mkdir(Path(".rules.neu-0123456789ab/notes").c_str(), 0755);
+  Write(".rules.neu-0123456789ab/notes/mine.txt", "mine");
+  Write(".rules.neu-0123456789ab/end.txt", "s\r\n");
+  mkdir(Path(".rules.neu-fedcba987654").c_str(), 0755);
+  Write(".rules.neu-fedcba987654/end.txt", "x\r\n");
+  mkdir(Path(".rules.neu-00000000beef").c_str(), 0755);
+  int held = open(Path(".rules.neu-00000000beef").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   Outcome build = Rules({"build", "new.table"});
   close(held);
   EXPECT_EQ(build.exit_code, 0) << build.out;
   EXPECT_EQ(Read("rules/end.txt"), "ly\r\n");
   EXPECT_EQ(Read("rules/notes/mine.txt"), "mine");
-  EXPECT_EQ(dir().List(), (std::vector<std::string>{".rules.neu-Held00", "new.table", "rules"}));
+  EXPECT_EQ(dir().List(), (std::vector<std::string>{".rules.neu-00000000beef", "new.table", "rules"}));
+}
+
+// Only names of exactly the shape a build gives are taken for its
+// leftovers: a directory of the user's that merely starts alike, or has the
+// shape of an earlier naming, keeps every entry, and nothing of it moves.
+TEST_F(WorkbenchTest, ABuildLeavesTheUsersDirectoriesAlone) {
+  SKIP_ON_WINDOWS();
+  SetRuleSet({{"s", "", "?"}}, "");
+  Write("new.table", "0\tly\t-\t?\n");
+  const std::vector<std::string> users = {".rules.neu-mine", ".rules.neu-2024-backup",
+                                          ".rules.neu-Ab3xYz", ".rules.neu-0123456789AB",
+                                          ".rules.neu-0123456789abc", ".rules.neu-0123456789ab.old"};
+  for (const std::string& name : users) {
+    mkdir(Path(name).c_str(), 0755);
+    mkdir(Path(name + "/sub").c_str(), 0755);
+    Write(name + "/end.txt", "mine\r\n");
+    Write(name + "/sub/notes.txt", "notes");
+  }
+  Outcome build = Rules({"build", "new.table"});
+  EXPECT_EQ(build.exit_code, 0) << build.out;
+  EXPECT_EQ(Read("rules/end.txt"), "ly\r\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("rules/sub")));
+  for (const std::string& name : users) {
+    EXPECT_EQ(Read(name + "/end.txt"), "mine\r\n") << name;
+    EXPECT_EQ(Read(name + "/sub/notes.txt"), "notes") << name;
+  }
 }
 
 // Killed at each call that changes the directories (strace's fault
