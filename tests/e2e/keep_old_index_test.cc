@@ -4,10 +4,15 @@
 // copy-on-write file system that needs room for every block it writes.
 // And no save leaves a temporary file behind, not even one that was killed.
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "e2e/e2e_fixture.h"
 
@@ -212,6 +217,126 @@ TEST_F(KeepOldIndexTest, TheNextSaveRemovesWhatAKilledSaveLeft) {
   close(held);
   Run({"in.txt", "idx.ndx"});  // Replacing an index removes them too.
   EXPECT_FALSE(Exists(Path(".wortreg-abcdefabcdef")));
+}
+
+// What a file renamed over the index would not have: a default access
+// list of the directory would give it an access list of its own, and it
+// would lack the index's own attributes and inode flags. The index is then
+// written in place and keeps them, with its mode.
+struct IdentityCase {
+  const char* what;
+  std::function<bool(const std::string& index, const std::string& dir)> make;
+  std::function<bool(const std::string& index)> kept;
+};
+
+bool Flags(const std::string& name, int* flags) {
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  bool got = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, flags) == 0;
+  if (fd >= 0) close(fd);
+  return got;
+}
+
+const IdentityCase kIdentityCases[] = {
+    {"a default access list of the directory",
+     [](const std::string&, const std::string& dir) {
+       return std::system(("setfacl -d -m u:65534:rw " + dir + " 2>/dev/null").c_str()) == 0;
+     },
+     [](const std::string& index) {
+       return getxattr(index.c_str(), "system.posix_acl_access", nullptr, 0) < 0;
+     }},
+    {"a user's attribute",
+     [](const std::string& index, const std::string&) {
+       return setxattr(index.c_str(), "user.origin", "me", 2, 0) == 0;
+     },
+     [](const std::string& index) {
+       char value[8] = {};
+       return getxattr(index.c_str(), "user.origin", value, sizeof(value)) == 2 &&
+              std::string(value) == "me";
+     }},
+    {"the no-dump flag",
+     [](const std::string& index, const std::string&) {
+       int flags = 0;
+       if (!Flags(index, &flags)) return false;
+       flags |= FS_NODUMP_FL;
+       int fd = open(index.c_str(), O_RDONLY | O_CLOEXEC);
+       bool set = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+       close(fd);
+       return set;
+     },
+     [](const std::string& index) {
+       int flags = 0;
+       return Flags(index, &flags) && (flags & FS_NODUMP_FL) != 0;
+     }},
+};
+
+TEST_F(KeepOldIndexTest, ASaveChangesNothingOfTheIndexButItsContent) {
+  for (const IdentityCase& c : kIdentityCases) {
+    FreshDirectory();
+    Write("in.txt", "alpha beta\n");
+    Write("idx.ndx", "old\r\n");
+    chmod(Path("idx.ndx").c_str(), 0640);
+    if (!c.make(Path("idx.ndx"), dir().path())) {
+      std::cout << "[  SKIPPED ] " << c.what << ": cannot be made here\n";
+      continue;
+    }
+    struct stat before, after;
+    ASSERT_EQ(stat(Path("idx.ndx").c_str(), &before), 0);
+    Outcome outcome = Run({"in.txt", "idx.ndx"});
+    EXPECT_EQ(outcome.exit_code, 0) << c.what << outcome.out;
+    EXPECT_EQ(Read("idx.ndx"), "alpha\r\nbeta\r\n") << c.what;
+    EXPECT_TRUE(c.kept(Path("idx.ndx"))) << c.what;
+    ASSERT_EQ(stat(Path("idx.ndx").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u) << c.what;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.what << ": not written in place";
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << c.what;
+  }
+}
+
+// A save through a symbolic link that leads to no file yet: where it
+// fails, at the file-size limit or in its writes, the file it was to make
+// is not left behind, empty or in part.
+TEST_F(KeepOldIndexTest, AFailedSaveThroughADanglingLinkLeavesNoFile) {
+  struct Case {
+    const char* what;
+    bool faulty;
+    const char* command;
+  };
+  const Case cases[] = {
+      {"a file-size limit", false, "prlimit --fsize=1000 \"$W\" big.txt link.ndx"},
+      {"a failing write", true, "WORTREG_FAULTS=write:link.ndx:1:EIO \"$F\" big.txt link.ndx"},
+      {"a failing sync", true, "WORTREG_FAULTS=fsync:link.ndx:1:EIO \"$F\" big.txt link.ndx"},
+  };
+  for (const Case& c : cases) {
+    FreshDirectory();
+    Write("big.txt", DistinctWords(40000));
+    ASSERT_EQ(symlink("target.ndx", Path("link.ndx").c_str()), 0);
+    Outcome outcome = Run({"-c", "W=\"$0\"; F=\"$1\"; " + std::string(c.command), ProgramPath(),
+                           FaultyProgramPath()},
+                          {.binary = "/bin/sh"});
+    EXPECT_EQ(outcome.exit_code, 1) << c.what;
+    EXPECT_EQ(MaskPosition(outcome.out), WriteError()) << c.what;
+    EXPECT_FALSE(Exists(Path("target.ndx"))) << c.what;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << c.what;
+  }
+}
+
+// An index whose old content cannot be read, so not copied aside (the user
+// may write it but not read it): nothing is written over it, and the
+// index cannot be made, as the original's create, which asks to read as
+// well, is refused.
+TEST_F(KeepOldIndexTest, AnIndexThatCannotBeReadIsNotWrittenOver) {
+  Write("in.txt", "alpha beta\n");
+  Write("idx.ndx", "old\r\n");
+  ASSERT_EQ(link(Path("idx.ndx").c_str(), Path("other.ndx").c_str()), 0);  // Written in place.
+  Invocation invocation;
+  invocation.binary = FaultyProgramPath();
+  invocation.env = {"WORTREG_FAULTS=open:idx.ndx:2:EACCES,fsync:idx.ndx:1:EIO"};
+  Outcome outcome = Run({"in.txt", "idx.ndx"}, invocation);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(MaskPosition(outcome.out),
+            AfterStartupReport("EFCreateError", "Datei idx.ndx kann nicht erstellt werden"));
+  EXPECT_EQ(Read("idx.ndx"), "old\r\n");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace
