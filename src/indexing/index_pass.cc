@@ -710,6 +710,12 @@ void IndexPass(PassInput in, const PassTuning& tuning) {
   Pass(in, tuning).Run();
 }
 
-void IndexPass(PassInput in) { IndexPass(in, TuningFor(in, platform::Processors())); }
+// Under a memory limit, the workers' memory (stacks, sets, parts found
+// ahead) would come out of what one thread has: a run that one thread
+// completes could fail, or fail first with memory running out where one
+// thread meets an endless word. Such a run is one thread's.
+void IndexPass(PassInput in) {
+  IndexPass(in, TuningFor(in, platform::MemoryLimited() ? 1 : platform::Processors()));
+}
 
 }  // namespace wortreg

@@ -148,6 +148,11 @@ size_t LargeBlockSize(size_t bytes);
 // (Windows: 1; the index is made on one thread there.)
 size_t Processors();
 
+// Whether the process's memory is limited (an address-space or data limit,
+// ulimit -v or -d), so that the memory of more threads could make a run
+// fail that one thread completes, or fail it otherwise.
+bool MemoryLimited();
+
 // Keeps the directory `dir` from being replaced by ReplaceDirectory while
 // its files are read, so that a reader sees the old files or the new ones,
 // never some of each; a replacement waits for the holders. Returns 0 and a

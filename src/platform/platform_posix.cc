@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
@@ -452,6 +453,14 @@ size_t Processors() {
     return static_cast<size_t>(std::max(CPU_COUNT(&allowed), 1));
   }
   return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+bool MemoryLimited() {
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    struct rlimit limit;
+    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+  }
+  return false;
 }
 
 uint64_t RandomSeed() {

@@ -451,6 +451,8 @@ void FreeLarge(void* memory, size_t) {
 
 size_t Processors() { return 1; }
 
+bool MemoryLimited() { return false; }  // One thread whatever the limit.
+
 uint64_t RandomSeed() {
   unsigned int high = 0, low = 0;
   if (rand_s(&high) != 0 || rand_s(&low) != 0) {  // RtlGenRandom behind it.

@@ -40,6 +40,40 @@ TEST_F(LimitsTest, ExhaustedMemoryInEitherPhaseIsReported) {
   EXPECT_EQ(Read("out.ndx"), "old\r\n");
 }
 
+// Under a memory limit, more threads than one change nothing: the run that
+// one thread completes completes, and the first failure (here an endless
+// word near the end of the text) is the one of one thread, at every limit.
+// One thread is had by the processor affinity (taskset).
+TEST_F(LimitsTest, UnderAMemoryLimitTheWorkersChangeNoOutcome) {
+  SKIP_ON_WINDOWS();
+  if (Emulated()) GTEST_SKIP() << "the emulator itself needs more address space than the limits";
+#ifdef WORTREG_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limits";
+#endif
+  if (access("/usr/bin/taskset", X_OK) != 0) GTEST_SKIP() << "needs taskset";
+  SetRules({{"end.txt", "zzq\r\n"}, {"replace.txt", "zzq\r\n"}, {"prereq0.txt", "?\r\n"}});
+  std::string text;
+  for (int i = 0; i < 1200000; ++i) {  // Distinct words of eight letters.
+    std::string word;
+    for (unsigned n = static_cast<unsigned>(i) * 2654435761u % 390625u * 64u + i % 64, k = 0; k < 8;
+         ++k, n /= 5) {
+      word += "bcdfg"[n % 5];
+    }
+    text += word + (i == 1100000 ? " abzzq " : " ");
+  }
+  Write("in.txt", text);
+  std::string differences;
+  for (size_t megabytes = 60; megabytes <= 200; megabytes += 10) {
+    Outcome workers = Run({"in.txt", "out.ndx"}, {.address_space_limit = megabytes << 20});
+    Outcome one = Run({"-c", "0", ProgramPath(), "in.txt", "out.ndx"},
+                      {.binary = "/usr/bin/taskset", .address_space_limit = megabytes << 20});
+    if (MaskPosition(workers.out) != MaskPosition(one.out) || workers.exit_code != one.exit_code) {
+      differences += std::to_string(megabytes) + " MB: " + workers.out + " | " + one.out + "\n";
+    }
+  }
+  EXPECT_EQ(differences, "");
+}
+
 // Memory that runs out on any thread of the loop that reads a pipe is
 // reported as the program reports it, whatever the limit: never a
 // failure that escapes a thread and aborts the program.
