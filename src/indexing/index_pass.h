@@ -33,6 +33,9 @@
 // worker may be the workers' doing: that part is found again on the
 // caller's thread. No worker throws; none outlives the pass.
 //
+// Under a memory limit (platform::MemoryLimited) the pass has no workers:
+// their memory would come out of what one thread has.
+//
 // Where a part of a stream is read ahead, an endless word in a part before
 // it would have ended one thread's reads there. So a stream is read ahead
 // only for a rule set whose strippings all end (EveryStrippingEnds);

@@ -269,13 +269,22 @@ SaveResult OverwriteInPlace(HANDLE file, const std::string& name, std::string_vi
   return result;
 }
 
-// A new file, made by the open itself: written, or removed again.
+// A new file, made by the open itself: written, or removed again. Where
+// the handle may delete, the file is marked to go with it before it is
+// closed, while no other process can open it (no sharing): after the
+// close, the name could lead to another process's file. Only a handle
+// without that right deletes by name after its close.
 SaveResult FillNewFile(HANDLE file, const std::string& name, std::string_view data) {
   DWORD error = WriteAll(file, data);
   if (error == 0) FlushFaulty(file, &error);
+  bool marked = false;
+  if (error != 0) {
+    FILE_DISPOSITION_INFO dispose = {TRUE};
+    marked = SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose)) != 0;
+  }
   if (!Close(file) && error == 0) error = GetLastError();
   if (error == 0) return {};
-  DeleteFileA(name.c_str());
+  if (!marked) DeleteFileA(name.c_str());
   return Failed(SaveFailure::kWrite, error);
 }
 
@@ -376,8 +385,15 @@ int CloseFile(FileHandle file) {
 // content kept aside and put back where the write fails; a device such as
 // NUL or CON is written through. (Windows refuses the original create on a
 // hidden or system file; Wine does not, and neither does the program.)
+//
+// The open asks for the right to delete as well, so that a new file can go
+// again while it is held (FillNewFile); where that right is refused, the
+// open is made as the original's.
 SaveResult SaveFile(const std::string& name, std::string_view data) {
-  HANDLE file = Create(name, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
+  HANDLE file = Create(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, OPEN_ALWAYS);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    file = Create(name, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
+  }
   if (file == INVALID_HANDLE_VALUE) return Failed(SaveFailure::kCreate, GetLastError());
   bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   if (GetFileType(file) != FILE_TYPE_DISK) return WriteThrough(file, data);

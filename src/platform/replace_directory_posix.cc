@@ -19,6 +19,15 @@
 // throughout; what a killed replacement left beside the name (its new
 // directory, or the old one with entries not yet carried back) is found by
 // the next one, which carries those entries back and removes the rest.
+//
+// The invariants that keep replacements at the same time apart:
+//  - only names of exactly the shape MakeBeside gives are ever swept, and
+//    a sweep removes only what it holds locked, found still under its
+//    name once locked;
+//  - a replacement uses its new directory only once it holds it and has
+//    found it still under its name; one swept before that is made again;
+//  - a replacement exchanges, or carries entries, only while it holds the
+//    lock of the directory that is under the name at that moment.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -209,8 +218,15 @@ void CarryDirectories(const std::string& from, const std::string& to,
 void RecoverLeftover(const std::string& leftover, const std::string& target) {
   struct stat st;
   if (leftover.ends_with(".alt") && lstat(target.c_str(), &st) != 0 && errno == ENOENT) {
-    rename(leftover.c_str(), target.c_str());
-    return;
+    // Back under the name only where that is still free: another build
+    // may have put its set there since the look.
+    if (renameat2(AT_FDCWD, leftover.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+      return;
+    }
+    if (errno != EEXIST && errno != ENOTEMPTY) {
+      if (lstat(target.c_str(), &st) != 0 && errno == ENOENT) rename(leftover.c_str(), target.c_str());
+      return;
+    }
   }
   CarryDirectories(leftover, target, nullptr);
   RemoveMadeDirectory(leftover);

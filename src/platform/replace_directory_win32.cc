@@ -60,13 +60,27 @@ std::string FreeNameBeside(const std::string& target, const char* kind) {
   }
 }
 
+// Makes a new directory beside `target`. A name found free may be taken
+// by another build before the directory is made: the make, which fails
+// where the name is taken, tells, and another name is tried.
+DWORD MakeBeside(const std::string& target, std::string* made) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::string name = FreeNameBeside(target, "neu");
+    if (CreateDirectoryA(name.c_str(), nullptr)) {
+      *made = name;
+      return 0;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return GetLastError();
+  }
+  return ERROR_ALREADY_EXISTS;
+}
+
 DWORD WriteBeside(const std::string& target, bool exists,
                   const std::vector<std::pair<std::string, std::string>>& files,
                   bool (*replaced)(std::string_view), std::string* made,
                   std::vector<std::string>* moved) {
-  std::string name = FreeNameBeside(target, "neu");
-  if (!CreateDirectoryA(name.c_str(), nullptr)) return GetLastError();
-  *made = name;
+  if (DWORD error = MakeBeside(target, made)) return error;
+  const std::string& name = *made;
   for (const auto& [file, content] : files) {
     if (DWORD error = WriteNewFile(name + "\\" + file, content)) return error;
   }
@@ -99,6 +113,18 @@ bool MoveWhenFree(const std::string& from, const std::string& to) {
   }
 }
 
+// Moves `target` aside to a free name (*old), waiting for its readers as
+// MoveWhenFree does; a name taken between the look and the move is
+// replaced by another.
+bool MoveAside(const std::string& target, std::string* old) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    *old = FreeNameBeside(target, "alt");
+    if (MoveWhenFree(target, *old)) return true;
+    if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 int HoldDirectory(const std::string& dir, FileHandle* handle) {
@@ -129,8 +155,8 @@ int ReplaceDirectory(const std::string& dir,
     if (error != 0 && !made.empty()) RemoveMadeDirectory(made);
     return static_cast<int>(error);
   }
-  std::string old = FreeNameBeside(target, "alt");
-  if (!MoveWhenFree(target, old)) {
+  std::string old;
+  if (!MoveAside(target, &old)) {
     error = GetLastError();
     RemoveMadeDirectory(made);
     return static_cast<int>(error);

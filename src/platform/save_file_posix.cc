@@ -662,29 +662,46 @@ bool StillNamed(int fd, const std::string& name) {
          by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
 }
 
+// Opens the index for writing, as any program would (O_CREAT lets
+// protected_regular judge the open; the file exists, but a dangling
+// symbolic link gets its file made). With *hold, the signals held: the open
+// is made without waiting, and where it would wait (a FIFO nobody reads
+// yet) the hold is let go and the open waits, interruptible. -1 with errno
+// where it fails.
+int OpenForWriting(const std::string& name, std::optional<SignalHold>* hold) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC;
+  int fd = SysOpen(name, name.c_str(), kFlags | O_NONBLOCK, 0666);
+  if (fd < 0 && errno == ENXIO) {
+    hold->reset();
+    return SysOpen(name, name.c_str(), kFlags, 0666);
+  }
+  // The writes wait as they do for any program.
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 // Saves to a name that holds a file; nothing where the file changed under
 // the save and it is to look at the name again.
+//
+// Signals are held only for steps that cannot wait for ever: the open
+// without waiting, then the whole save of a regular file. A FIFO, terminal
+// or device is written with them let go, as its writes may wait for ever.
 std::optional<SaveResult> SaveExisting(const std::string& name, const struct stat& named,
                                        std::string_view data) {
-  // Signals are held from here for what cannot wait for ever: a regular
-  // file, or one a dangling link is to get; a FIFO's open waits for its
-  // reader, and may be interrupted.
-  struct stat target;
-  bool made = Dangles(name, named);
   std::optional<SignalHold> hold;
-  if (made || (stat(name.c_str(), &target) == 0 && S_ISREG(target.st_mode))) hold.emplace();
+  hold.emplace();
+  bool made = Dangles(name, named);
   // A file-size limit that the index cannot meet makes nothing.
   if (made && static_cast<off_t>(data.size()) > FileSizeLimit()) {
     return Failed(SaveFailure::kWrite, EFBIG, name);
   }
-  // O_CREAT lets protected_regular judge the open; the file exists (a
-  // dangling symbolic link gets its file made, as by any program).
-  Descriptor file(SysOpen(name, name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
+  Descriptor file(OpenForWriting(name, &hold));
   if (!file.valid()) return Failed(SaveFailure::kCreate, errno, name);
   faults::Pause("save-opened");
   struct stat st;
   if (fstat(file.get(), &st) != 0) return Failed(SaveFailure::kCreate, errno, name);
   if (!S_ISREG(st.st_mode)) {
+    hold.reset();
     if (flock(file.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       return Failed(SaveFailure::kCreate, EWOULDBLOCK, name);
     }
@@ -695,7 +712,7 @@ std::optional<SaveResult> SaveExisting(const std::string& name, const struct sta
     if (made) RemoveMade(file.get());
     return Failed(SaveFailure::kCreate, EWOULDBLOCK, name);
   }
-  // Holding the lock, the save is the only one that may replace or write
+  // Holding the lock, this save is the only one that may replace or write
   // the file; it must still be the index.
   if (!StillNamed(file.get(), name)) return std::nullopt;
   faults::Pause("save-locked");
