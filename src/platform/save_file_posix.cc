@@ -708,13 +708,17 @@ std::optional<SaveResult> SaveExisting(const std::string& name, const struct sta
     return WriteThrough(file, name, data);
   }
   if (!hold) hold.emplace();
+  // A file another save holds is that save's to remove, even one that
+  // this open made.
   if (flock(file.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    if (made) RemoveMade(file.get());
     return Failed(SaveFailure::kCreate, EWOULDBLOCK, name);
   }
   // Holding the lock, this save is the only one that may replace or write
   // the file; it must still be the index.
   if (!StillNamed(file.get(), name)) return std::nullopt;
+  // Made by another process's open between the look and ours, and written
+  // by it: not this save's to remove.
+  if (made && (fstat(file.get(), &st) != 0 || st.st_size != 0)) made = false;
   faults::Pause("save-locked");
   RemoveLeftovers(DirectoryOf(name));
   if (!made && RenameKeepsIdentity(named, st, file.get())) {
