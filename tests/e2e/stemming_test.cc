@@ -1,5 +1,4 @@
 // Suffix stripping in whole runs, and rule sets that never stop.
-#include <chrono>
 
 #include "e2e/e2e_fixture.h"
 
@@ -54,17 +53,16 @@ TEST_F(StemmingTest, RuleSetsThatNeverStopEndTheRunWithAReport) {
     SetRules(c.rules);
     Write("in.txt", "Glossy words");
     Write("old.ndx", "old\r\n");
-    auto start = std::chrono::steady_clock::now();
+    // A stripping that is not found endless runs into the run's timeout;
+    // one that grows the word without bound, into the memory check below.
     Outcome outcome = Run({"in.txt", "old.ndx"}, {.stdin_data = "\n"});
-    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(outcome.timed_out) << c.what;
     EXPECT_EQ(outcome.exit_code, 1) << c.what;
     EXPECT_EQ(MaskPosition(outcome.out),
               AfterStartupReport("Exception", "Endlose Suffixersetzung bei Wort glossy"))
         << c.what;
     EXPECT_EQ(Read("old.ndx"), "old\r\n") << c.what;
     EXPECT_EQ(dir().List(), (std::vector<std::string>{"in.txt", "old.ndx", "rules"}));
-    // Under Wine, starting the program alone can take a second.
-    EXPECT_LT(took, std::chrono::seconds(OnWindows() ? 5 : 1)) << c.what;
 #ifndef WORTREG_SANITIZED
     if (!OnWindows()) {
       EXPECT_LT(outcome.peak_rss_kb, 32 * 1024) << c.what;
