@@ -28,11 +28,12 @@ class InterleavingTest : public E2eTest {
 
   // Runs the program (or wortreg-rules) with pause points on a thread of
   // its own; *outcome is set when it ends.
+  // With `pauses`, those instead of the test's own.
   std::thread Start(std::vector<std::string> args, Outcome* outcome, bool workbench = false,
-                    std::atomic<int>* pid = nullptr) {
+                    std::atomic<int>* pid = nullptr, const PausePoints* pauses = nullptr) {
     Invocation invocation;
     invocation.binary = workbench ? FaultyRulesProgramPath() : FaultyProgramPath();
-    invocation.env = {pauses_->Environment()};
+    invocation.env = {(pauses != nullptr ? *pauses : *pauses_).Environment()};
     invocation.pid = pid;
     invocation.args = std::move(args);
     invocation.cwd = dir().path();
@@ -93,12 +94,7 @@ TEST_F(InterleavingTest, ASecondBuildWaitsForTheReadersOfTheFirstOnesSet) {
   Outcome a, b;
   std::thread build_a = Start({"build", "a.table"}, &a, true);
   ASSERT_TRUE(pauses_->WaitAt("rules-locked"));
-  Invocation second;
-  second.binary = FaultyRulesProgramPath();
-  second.env = {pauses_b.Environment()};
-  second.args = {"build", "b.table"};
-  second.cwd = dir().path();
-  std::thread build_b([&] { b = RunWortreg(second); });
+  std::thread build_b = Start({"build", "b.table"}, &b, true, nullptr, &pauses_b);
   ASSERT_TRUE(pauses_b.WaitAt("rules-lock-opened"));
   pauses_->Release("rules-locked");
   build_a.join();
