@@ -603,7 +603,6 @@ SaveResult OverwriteInPlace(Descriptor& file, const std::string& name, std::stri
   struct stat st;
   if (fstat(fd, &st) != 0) return Failed(SaveFailure::kWrite, errno, name);
   OldCopy old;
-  bool copied = false;
   if (st.st_size > 0) {
     // The old content is copied aside before a byte of it is written over.
     // Where it cannot be (a file the user may write but not read, a copy
@@ -615,7 +614,6 @@ SaveResult OverwriteInPlace(Descriptor& file, const std::string& name, std::stri
     if (int error = old.Make(name, reader.get(), st.st_size)) {
       return Failed(SaveFailure::kCreate, error, name);
     }
-    copied = true;
   }
   int error = Reserve(fd, st.st_size, new_size, old.shares_blocks() || WritesTakeNewBlocks(fd));
   bool touched = false;
@@ -629,7 +627,8 @@ SaveResult OverwriteInPlace(Descriptor& file, const std::string& name, std::stri
   SaveResult result;
   if (error != 0) {
     result = Failed(SaveFailure::kWrite, error, name);
-    if (touched && copied && old.PutBack(fd) != 0) result.kept = old.Keep(name);
+    // Every old content but an empty one was copied aside above.
+    if (touched && st.st_size > 0 && old.PutBack(fd) != 0) result.kept = old.Keep(name);
     if (touched && st.st_size == 0 && ftruncate(fd, 0) == 0) SysFsync(fd);
     if (made) RemoveMade(fd);
   }
