@@ -83,12 +83,16 @@ size_t RuleFor(const RuleSet& rules, std::string_view word) {
 namespace {
 
 // How far rule i looks at `word`, and whether it applies: each test from
-// the end up to its first failure, a test in front of the word counting as
-// one byte beyond it.
-bool AppliesWithLook(const Rule& rule, std::string_view word, size_t* look) {
+// the end up to its first failure. A test that needs more bytes than the
+// word has fails by the word's length alone, looking at none of them.
+bool AppliesWithLook(const Rule& rule, std::string_view word, size_t* look, bool* by_length) {
   const std::string& ending = rule.ending;
+  if (ending.size() > word.size()) {
+    *by_length = true;
+    return false;
+  }
   size_t k = 0;
-  while (k < ending.size() && k < word.size() && word[word.size() - 1 - k] == ending[ending.size() - 1 - k]) ++k;
+  while (k < ending.size() && word[word.size() - 1 - k] == ending[ending.size() - 1 - k]) ++k;
   if (k < ending.size()) {
     *look = std::max(*look, k + 1);
     return false;
@@ -96,8 +100,12 @@ bool AppliesWithLook(const Rule& rule, std::string_view word, size_t* look) {
   std::string_view stem = word.substr(0, word.size() - ending.size());
   for (const std::string& pattern : rule.patterns) {
     if (pattern.empty()) continue;
+    if (pattern.size() > stem.size()) {
+      *by_length = true;
+      continue;
+    }
     size_t m = 1;
-    while (m <= pattern.size() && m <= stem.size() && PatternByteAccepts(pattern[m - 1], stem[stem.size() - m])) ++m;
+    while (m <= pattern.size() && PatternByteAccepts(pattern[m - 1], stem[stem.size() - m])) ++m;
     if (m > pattern.size()) {
       *look = std::max(*look, ending.size() + pattern.size());
       return true;
@@ -109,20 +117,22 @@ bool AppliesWithLook(const Rule& rule, std::string_view word, size_t* look) {
 
 }  // namespace
 
-size_t RuleAndLook(const RuleSet& rules, std::string_view word, size_t* look) {
-  *look = 1;
+size_t RuleAndLook(const RuleSet& rules, std::string_view word, size_t* look, bool* by_length) {
+  // The empty word: every rule with an ending fails by its length.
+  *look = std::min<size_t>(1, word.size());
+  *by_length = word.empty();
   if (rules.Index.rule_count == rules.Rules.size()) {
     // A rule left out by the index differs from the word in its last byte.
     std::span<const uint32_t> candidates =
         word.empty() ? rules.Index.ForEmptyWord()
                      : rules.Index.ForLastByte(static_cast<unsigned char>(word.back()));
     for (uint32_t i : candidates) {
-      if (AppliesWithLook(rules.Rules[i], word, look)) return i;
+      if (AppliesWithLook(rules.Rules[i], word, look, by_length)) return i;
     }
     return kNoRule;
   }
   for (size_t i = 0; i < rules.Rules.size(); ++i) {
-    if (AppliesWithLook(rules.Rules[i], word, look)) return i;
+    if (AppliesWithLook(rules.Rules[i], word, look, by_length)) return i;
   }
   return kNoRule;
 }

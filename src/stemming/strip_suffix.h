@@ -55,10 +55,12 @@ size_t AcceptingPattern(const Rule& rule, std::string_view word);
 size_t RuleFor(const RuleSet& rules, std::string_view word);
 
 // The same, with in `look` how many bytes from the end of `word` decide
-// it: the pass gives the same answer on every word that ends in those
-// bytes. More than word.size() where the answer depends on where the word
-// starts (an ending or pattern that reaches in front of it).
-size_t RuleAndLook(const RuleSet& rules, std::string_view word, size_t* look);
+// it (at most word.size()), and in `by_length` whether a test failed only
+// because the word is shorter than it needs: the pass gives the same
+// answer on every word that ends in those bytes and, where `by_length`,
+// has the same length. Every test that can fail so needs at most
+// LookDepth bytes (summarised_run.h): a word longer than that fails none.
+size_t RuleAndLook(const RuleSet& rules, std::string_view word, size_t* look, bool* by_length);
 
 }  // namespace wortreg
 

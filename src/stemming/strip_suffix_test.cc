@@ -122,11 +122,12 @@ namespace wortreg {
 namespace {
 
 // What RuleAndLook says of a word holds for every word that ends in the
-// bytes it names: random sets, random words, random bytes put in front.
+// bytes it names, of the same length where it says the length decided:
+// random sets, random words, random bytes put in front.
 TEST(StripSuffixTest, TheBytesALookNamesDecideThePass) {
   std::mt19937 random(1412);
-  auto pick = [&](const std::string& from, int most) {
-    std::string s(random() % (most + 1), ' ');
+  auto pick = [&](const std::string& from, size_t length) {
+    std::string s(length, ' ');
     for (char& c : s) c = from[random() % from.size()];
     return s;
   };
@@ -135,13 +136,17 @@ TEST(StripSuffixTest, TheBytesALookNamesDecideThePass) {
     rules.Rules = RandomRules(random, 4, "ab", "ab%*?");
     if (set % 2 == 0) IndexRules(rules);
     for (int w = 0; w < 10; ++w) {
-      std::string word = pick("abe", 5);
+      std::string word = pick("abe", random() % 6);
       size_t look;
-      size_t rule = RuleAndLook(rules, word, &look);
+      bool by_length;
+      size_t rule = RuleAndLook(rules, word, &look, &by_length);
       ASSERT_EQ(rule, RuleFor(rules, word)) << word;
-      ASSERT_GE(look, 1u);
-      if (look > word.size()) continue;
-      std::string longer = pick("abe", 4) + word.substr(word.size() - look);
+      ASSERT_LE(look, word.size());
+      std::string end = word.substr(word.size() - look);
+      std::string same_length = pick("abe", word.size() - look) + end;
+      EXPECT_EQ(RuleFor(rules, same_length), rule) << word << " as " << same_length;
+      if (by_length) continue;
+      std::string longer = pick("abe", random() % 5) + end;
       EXPECT_EQ(RuleFor(rules, longer), rule) << word << " as " << longer;
     }
   }

@@ -21,17 +21,21 @@ TopSummaries::TopSummaries(const RuleSet& rules, std::vector<bool>* fired)
     : rules_(rules), depth_(LookDepth(rules)), fired_(fired) {}
 
 // Each step looks at how far the next pass looks (RuleAndLook): a top
-// frame whose bytes do not decide it returns; a frame with twice that many
-// bytes summarises its top bytes that do; any other makes the pass.
+// frame whose bytes do not decide it returns; a frame with more bytes than
+// decide it summarises those that do; any other makes the pass.
 TopSummaries::Outcome TopSummaries::Drive(std::string& word) {
   while (!frames_.empty()) {
     Frame& frame = frames_.back();
     size_t size = word.size() - frame.base;
     size_t look;
-    size_t rule = RuleAndLook(rules_, word, &look);
-    if (!frame.top.empty() && look > size) {
+    bool by_length;
+    size_t rule = RuleAndLook(rules_, word, &look, &by_length);
+    // Where bytes stand below the word held here, a test that fails by its
+    // length would look at them.
+    if (by_length && floor_ > 0) look = word.size() + 1;
+    if (!frame.key.empty() && look > size) {
       Return(word);
-    } else if (size >= 2 * look) {
+    } else if (size > look) {
       Outcome outcome = Summarise(word, look);
       if (outcome != Outcome::kBelow) return outcome;
     } else {
@@ -62,20 +66,20 @@ void TopSummaries::Apply(size_t rule, std::string& word) {
 void TopSummaries::Return(const std::string& word) {
   Frame& frame = frames_.back();
   std::string result = word.substr(frame.base);
-  bytes_ += frame.top.size() + result.size() + 96;
-  summaries_[frame.top] = {std::move(result), false};
-  open_.erase(frame.top);
+  bytes_ += frame.key.size() + result.size() + 96;
+  open_.erase(frame.key);
+  summaries_[std::move(frame.key)] = {std::move(result), false};
   frames_.pop_back();
 }
 
 // No rule applies: every top still open ends where it stands.
 void TopSummaries::Stopped(const std::string& word) {
   for (Frame& frame : frames_) {
-    if (frame.top.empty()) continue;
+    if (frame.key.empty()) continue;
     std::string result = word.substr(frame.base);
-    bytes_ += frame.top.size() + result.size() + 96;
-    open_.erase(frame.top);
-    summaries_[std::move(frame.top)] = {std::move(result), true};
+    bytes_ += frame.key.size() + result.size() + 96;
+    open_.erase(frame.key);
+    summaries_[std::move(frame.key)] = {std::move(result), true};
   }
   frames_.clear();
 }
@@ -83,22 +87,33 @@ void TopSummaries::Stopped(const std::string& word) {
 // Every top still open runs into the endless part: it never returns.
 void TopSummaries::Failed() {
   for (Frame& frame : frames_) {
-    if (frame.top.empty()) continue;
-    open_.erase(frame.top);
-    bytes_ += frame.top.size() + 64;
-    endless_.insert(std::move(frame.top));
+    if (frame.key.empty()) continue;
+    open_.erase(frame.key);
+    bytes_ += frame.key.size() + 64;
+    endless_.insert(std::move(frame.key));
   }
   frames_.clear();
+}
+
+// A top as the summaries know it: its bytes, then how many bytes stand
+// below it, counted up to the depth (a test that fails by the word's
+// length fails on no word longer than that).
+std::string TopSummaries::KeyOf(std::string_view top, size_t below) const {
+  uint32_t counted = static_cast<uint32_t>(std::min(below, depth_));
+  std::string key(top);
+  key.append(reinterpret_cast<const char*>(&counted), sizeof(counted));
+  return key;
 }
 
 // The word's top `size` bytes, which decide the next pass: replaced by
 // what they become where that is known, else summarised in a frame of
 // their own.
 TopSummaries::Outcome TopSummaries::Summarise(std::string& word, size_t size) {
-  std::string top = word.substr(word.size() - size);
-  auto known = summaries_.find(top);
+  const size_t base = word.size() - size;
+  std::string key = KeyOf(std::string_view(word).substr(base), floor_ + base);
+  auto known = summaries_.find(key);
   if (known != summaries_.end()) {
-    word.resize(word.size() - size);
+    word.resize(base);
     word += known->second.bytes;
     if (!known->second.stops) return Outcome::kBelow;
     Stopped(word);
@@ -106,27 +121,29 @@ TopSummaries::Outcome TopSummaries::Summarise(std::string& word, size_t size) {
   }
   // The same top again above itself, nothing below looked at: for ever.
   // Or a top already known to be so.
-  if (endless_.count(top) != 0 || !open_.insert(top).second) {
+  if (endless_.count(key) != 0 || !open_.insert(key).second) {
     Failed();
     return Outcome::kEndless;
   }
   Frame& frame = frames_.emplace_back();
-  frame.base = word.size() - size;
-  frame.top = std::move(top);
+  frame.base = base;
+  frame.key = std::move(key);
   return Outcome::kBelow;
 }
 
 TopSummaries::Outcome TopSummaries::Summary(std::string_view top, std::string* result) {
-  std::string word(top);
-  auto known = summaries_.find(word);
+  floor_ = depth_;
+  std::string key = KeyOf(top, floor_);
+  auto known = summaries_.find(key);
   if (known != summaries_.end()) {
     *result = known->second.bytes;
     return known->second.stops ? Outcome::kStops : Outcome::kBelow;
   }
-  if (endless_.count(word) != 0) return Outcome::kEndless;
-  open_.insert(word);
+  if (endless_.count(key) != 0) return Outcome::kEndless;
+  open_.insert(key);
   Frame& frame = frames_.emplace_back();
-  frame.top = word;
+  frame.key = std::move(key);
+  std::string word(top);
   Outcome outcome = Drive(word);
   *result = std::move(word);
   return outcome;
@@ -144,6 +161,7 @@ size_t LookDepth(const RuleSet& rules) {
 
 bool RunBySummaries(const RuleSet& rules, std::string& word) {
   TopSummaries summaries(rules);
+  summaries.floor_ = 0;
   summaries.frames_.emplace_back();
   std::string running = word;
   if (summaries.Drive(running) == TopSummaries::Outcome::kEndless) return false;

@@ -4,12 +4,17 @@
 //
 // Stripping only ever looks at the end of a word: a pass is decided by its
 // last few bytes (RuleAndLook says how many), however far some rule could
-// look. So the word is a stack. While the passes work on the top bytes of
-// a long word, the bytes below stay as they are until a pass needs to look
-// at them, and what the passes make of those top bytes until then depends
-// on them alone: their summary, computed once and used wherever the same
-// top comes again (as pushdown systems are analysed). A top is the bytes
-// that decide the next pass, taken where the word holds twice as many.
+// look, and where the word is short, by its length (a test needing more
+// bytes than it has fails). So the word is a stack. While the passes work
+// on the top bytes of a long word, the bytes below stay as they are until
+// a pass needs to look at them, and what the passes make of those top
+// bytes until then depends on them and on how many bytes stand below
+// (counted up to the farthest look) alone: their summary, computed once
+// and used wherever the same top comes again (as pushdown systems are
+// analysed). A top is the bytes that decide the next pass, taken where the
+// stretch of the run holds more: each pass is made in the smallest stretch
+// its look allows, so that a counter in the word's end takes as many
+// summaries as it has digits, not as many passes as it counts.
 //
 // The stripping never ends exactly when
 //  - a stretch of passes that looks at no byte below some level comes back
@@ -55,11 +60,11 @@ class TopSummaries {
   enum class Outcome { kBelow, kStops, kEndless };
 
   // REQUIRES: top.size() == Depth().
-  // What the passes make of `top`, with bytes below it: kBelow where a
-  // pass comes to need a byte below it, with the bytes the top became
-  // (fewer than Depth()) in `result`; kStops where no rule applies before,
-  // with the bytes it became (the stripping's end); kEndless where
-  // neither ever happens.
+  // What the passes make of `top`, with at least Depth() bytes below it:
+  // kBelow where a pass comes to need a byte below it, with the bytes the
+  // top became (fewer than Depth()) in `result`; kStops where no rule
+  // applies before, with the bytes it became (the stripping's end);
+  // kEndless where neither ever happens.
   Outcome Summary(std::string_view top, std::string* result);
 
   // The memory the table holds, about.
@@ -85,11 +90,11 @@ class TopSummaries {
   };
 
   // A stretch of the run that works on the bytes from `base` to the end of
-  // the word and looks at none below: the whole word (top empty), or a top
-  // being summarised.
+  // the word and looks at none below: the whole word (key empty), or a top
+  // being summarised (its key, KeyOf).
   struct Frame {
     size_t base = 0;
-    std::string top;
+    std::string key;
     CycleWatch watch;
   };
 
@@ -100,6 +105,7 @@ class TopSummaries {
   Outcome Drive(std::string& word);
   void Return(const std::string& word);
   Outcome Summarise(std::string& word, size_t size);
+  std::string KeyOf(std::string_view top, size_t below) const;
   void Apply(size_t rule, std::string& word);
   void Stopped(const std::string& word);
   void Failed();
@@ -108,7 +114,11 @@ class TopSummaries {
   const size_t depth_;
   std::vector<bool>* fired_;
   std::vector<Frame> frames_;
-  // Of each top summarised: what it became when the next pass needed to
+  // How many bytes stand below the first byte of the word driven: none
+  // where it is a whole word, the depth at least where it is a top of a
+  // longer one (Summary).
+  size_t floor_ = 0;
+  // Of each top summarised, by its key: what it became when the next pass needed to
   // look below it, or when no rule applied.
   struct Known {
     std::string bytes;

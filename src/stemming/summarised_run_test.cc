@@ -46,6 +46,13 @@ TEST(SummarisedRunTest, AgreesWithThePlainRun) {
       rules.Rules.push_back({Random(random, "abc", 0, 2), Random(random, "abc", 0, 3),
                              {Random(random, "abc?%", 1, 2), Random(random, "abc?", 1, 3)}});
     }
+    // A pattern that looks beyond most words, and one long ending: tests
+    // that fail by the word's length, and tops that are long.
+    if (set % 3 == 0) rules.Rules[random() % count].patterns.push_back(Random(random, "?", 3, 8));
+    if (set % 5 == 0) {
+      rules.Rules.insert(rules.Rules.begin() + random() % (count + 1),
+                         {Random(random, "abc", 5, 8), Random(random, "abc", 0, 9), {Random(random, "abc?", 1, 2)}});
+    }
     for (int w = 0; w < 8; ++w) {
       std::string word = Random(random, "abc", 1, 7), plain = word, summarised = word;
       bool plain_endless;
@@ -98,6 +105,29 @@ TEST(SummarisedRunTest, AnExponentiallyLongCycleIsFoundAtOnce) {
   std::string word = "xz";
   EXPECT_TRUE(RunBySummaries(halving, word));
   EXPECT_EQ(word, "x");
+}
+
+// A counter of 40 bits comes back after 2^40 passes; beside it, a rule
+// whose pattern is longer than the word fails by the word's length alone,
+// which the summaries carry as a count, not by looking at the bytes.
+TEST(SummarisedRunTest, ALongCountingCycleIsFoundAtOnceBesideAFarLook) {
+  for (bool far_look : {false, true}) {
+    for (int bits : {8, 24, 40}) {
+      RuleSet rules;
+      rules.Rules = Counter(bits);
+      if (far_look) rules.Rules.insert(rules.Rules.begin(), {"", "", {std::string(60, '?') + "Q"}});
+      IndexRules(rules);
+      std::string word = "x" + std::string(bits, 'a');
+      EXPECT_FALSE(RunBySummaries(rules, word)) << bits << (far_look ? " beside the far look" : "");
+      // One pass short of the overflow, the rule that resets the counter
+      // taken away: it counts to the end and stops.
+      rules.Rules.pop_back();
+      IndexRules(rules);
+      word = "x" + std::string(bits, 'a');
+      EXPECT_TRUE(RunBySummaries(rules, word));
+      EXPECT_EQ(word, "x" + std::string(bits, 'b'));
+    }
+  }
 }
 
 // A stripping that grows the word to 70 KB in 70 passes and then ends, in

@@ -27,6 +27,18 @@ inline std::vector<Rule> TowersOfHanoi(int k) {
   return rules;
 }
 
+// A binary counter in the word's last `bits` bytes, b for one and a for
+// nought, that counts up by one each pass and overflows to all noughts:
+// from "x" + bits × "a" it comes back after 2^bits passes.
+inline std::vector<Rule> Counter(int bits) {
+  std::vector<Rule> rules;
+  for (int k = 0; k < bits; ++k) {
+    rules.push_back({"a" + std::string(k, 'b'), "b" + std::string(k, 'a'), {"?"}});
+  }
+  rules.push_back({std::string(bits, 'b'), std::string(bits, 'a'), {"?"}});
+  return rules;
+}
+
 // Up to `most` random rules: endings and replacements of up to 2 bytes of
 // `bytes`, one or two patterns of up to 2 bytes of `pattern_bytes`.
 inline std::vector<Rule> RandomRules(std::mt19937& random, size_t most, const std::string& bytes,
