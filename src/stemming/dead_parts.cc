@@ -71,6 +71,23 @@ bool RuleCanNeverApply(const Rule& rule, const std::array<bool, 256>& possible) 
   return true;
 }
 
+bool WithoutDeadParts(const RuleSet& rules, const std::array<bool, 256>& possible, RuleSet* live) {
+  std::vector<Rule> kept = rules.Rules;
+  bool changed = false;
+  for (Rule& rule : kept) {
+    std::erase_if(rule.patterns, [&](const std::string& pattern) {
+      return !PatternNeverAccepts(pattern, possible).empty();
+    });
+    bool dead = rule.patterns.empty() || EndingImpossible(rule.ending, possible);
+    changed |= dead || rule.patterns.size() != rules.Rules[&rule - kept.data()].patterns.size();
+    if (dead) rule = {"", "", {}};
+  }
+  if (!changed) return false;
+  live->Rules = std::move(kept);
+  IndexRules(*live);
+  return true;
+}
+
 namespace {
 
 bool IsReaderWord(std::string_view word) {

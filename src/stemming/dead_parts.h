@@ -24,6 +24,14 @@ std::array<bool, 256> PossibleBytes(const RuleSet& rules);
 // or none of its patterns can accept.
 bool RuleCanNeverApply(const Rule& rule, const std::array<bool, 256>& possible);
 
+// Makes `live` a set that does on every word of `possible` bytes what
+// `rules` do, without what never does anything there: a pattern that holds
+// a byte no such word holds is left out, and a rule without a pattern left,
+// or whose ending holds such a byte, keeps its number but tests nothing
+// (its ending and replacement empty, no pattern). The stop words are not
+// copied. False, with `live` untouched, where nothing is left out.
+bool WithoutDeadParts(const RuleSet& rules, const std::array<bool, 256>& possible, RuleSet* live);
+
 std::vector<std::string> FindDeadParts(const RuleSet& rules, const TerminationReport& search,
                                        const TextCollator& collator);
 

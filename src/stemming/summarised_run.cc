@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "stemming/dead_parts.h"
 #include "stemming/strip_suffix.h"
 
 namespace wortreg {
@@ -17,8 +18,23 @@ bool TopSummaries::CycleWatch::Repeats(std::string_view state) {
   return false;
 }
 
+namespace {
+
+// The rules as the summaries run them: a pattern that looks far for a byte
+// no word holds (as a guard that never accepts) would make every top that
+// deep, and so every pass its own.
+const RuleSet& LiveRules(const RuleSet& rules, const std::array<bool, 256>& possible, RuleSet* live) {
+  return WithoutDeadParts(rules, possible, live) ? *live : rules;
+}
+
+}  // namespace
+
+TopSummaries::TopSummaries(const RuleSet& rules, std::vector<bool>* fired,
+                           const std::array<bool, 256>& possible)
+    : rules_(LiveRules(rules, possible, &live_)), depth_(LookDepth(rules_)), fired_(fired) {}
+
 TopSummaries::TopSummaries(const RuleSet& rules, std::vector<bool>* fired)
-    : rules_(rules), depth_(LookDepth(rules)), fired_(fired) {}
+    : TopSummaries(rules, fired, PossibleBytes(rules)) {}
 
 // Each step looks at how far the next pass looks (RuleAndLook): a top
 // frame whose bytes do not decide it returns; a frame with more bytes than
@@ -160,7 +176,9 @@ size_t LookDepth(const RuleSet& rules) {
 }
 
 bool RunBySummaries(const RuleSet& rules, std::string& word) {
-  TopSummaries summaries(rules);
+  std::array<bool, 256> possible = PossibleBytes(rules);
+  for (char c : word) possible[static_cast<unsigned char>(c)] = true;
+  TopSummaries summaries(rules, nullptr, possible);
   summaries.floor_ = 0;
   summaries.frames_.emplace_back();
   std::string running = word;

@@ -27,6 +27,7 @@
 #ifndef WORTREG_STEMMING_SUMMARISED_RUN_H_
 #define WORTREG_STEMMING_SUMMARISED_RUN_H_
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -52,8 +53,13 @@ bool RunBySummaries(const RuleSet& rules, std::string& word);
 class TopSummaries {
  public:
   // `fired`, where given, gets true for each rule a pass of a summary
-  // applies; it must outlive this table.
+  // applies; it must outlive this table. The words summarised hold the
+  // bytes the reader gives and those replacements bring (PossibleBytes).
   explicit TopSummaries(const RuleSet& rules, std::vector<bool>* fired = nullptr);
+  // The same for words of the bytes `possible` allows.
+  TopSummaries(const RuleSet& rules, std::vector<bool>* fired, const std::array<bool, 256>& possible);
+  TopSummaries(const TopSummaries&) = delete;  // Its rules may be its own.
+  TopSummaries& operator=(const TopSummaries&) = delete;
 
   size_t Depth() const { return depth_; }
 
@@ -110,6 +116,7 @@ class TopSummaries {
   void Stopped(const std::string& word);
   void Failed();
 
+  RuleSet live_;  // The rules without their dead parts, where they have some.
   const RuleSet& rules_;
   const size_t depth_;
   std::vector<bool>* fired_;

@@ -261,7 +261,7 @@ class Search {
     // Longer forms go on by the summaries of their tops (SummariseTops):
     // no form of the search is longer than this.
     report_.max_length =
-        limits.max_length != 0 ? limits.max_length : 2 * summaries_.Depth() + growth;
+        limits.max_length != 0 ? limits.max_length : 2 * LookDepth(rules) + growth;
     indexed_ = rules.Index.rule_count == rules.Rules.size();
   }
 
@@ -313,6 +313,9 @@ class Search {
   void Enter(Next next, uint32_t id);
   void Endless(const Form& form, const std::vector<Symbol>& original);
   bool TryWitness(const std::string& word);
+  void TryRuleWords();
+  void StopAtVerdict();
+  static constexpr size_t kFormsBeforeProbes = 65536;
   bool MoreWitnesses(const Form& form, const std::vector<Symbol>& original);
   size_t BytesInUse() const;
   static size_t FrameBytes(const Frame& frame);
@@ -605,6 +608,32 @@ bool Search::SummariseTops(Next& next) {
   return true;
 }
 
+// A search that goes on long is often one whose cycle needs a word longer
+// than its search has reached yet (a counter of many digits): the words
+// that each rule's ending and patterns spell, with a letter and then the
+// farthest look's worth of letters in front, are run as the program runs
+// them. Only a word the program fails on counts, so nothing is assumed.
+void Search::TryRuleWords() {
+  auto spell = [](char pattern_byte) {
+    switch (pattern_byte) {
+      case '?': case '%': return 'a';
+      case '*': return 'b';
+      default: return pattern_byte;
+    }
+  };
+  for (const Rule& rule : rules_.Rules) {
+    for (const std::string& pattern : rule.patterns) {
+      std::string end;
+      for (size_t m = pattern.size(); m-- > 0;) end += spell(pattern[m]);
+      end += rule.ending;
+      if (!std::all_of(end.begin(), end.end(), IsReadWordByte)) continue;
+      for (size_t in_front : {size_t{1}, report_.farthest_look + 1}) {
+        if (TryWitness(std::string(in_front, 'a') + end)) return StopAtVerdict();
+      }
+    }
+  }
+}
+
 bool Search::TryWitness(const std::string& word) {
   if (rules_.IgnoreList.Contains(word)) return false;  // Never stripped.
   if (!StrippingIsEndless(rules_, word)) {
@@ -767,17 +796,19 @@ void Search::Cut(TerminationReport::Bound bound, const Next& next) {
   TryPath(next);
 }
 
+// An endless word found by a run of the program: the search stops, as it
+// was long already and the verdict is in.
+void Search::StopAtVerdict() {
+  cut_ = true;
+  stack_.clear();
+  stack_bytes_ = 0;
+}
+
 void Search::TryPath(const Next& next) {
   if (report_.verdict == TerminationReport::Verdict::kEndless) return;
   bool unverified = unverified_, only_stop_words = only_stop_words_;
   Endless(next.form, next.original);
-  // Found so, the search stops: it was long already, and the verdict is in.
-  if (report_.verdict == TerminationReport::Verdict::kEndless) {
-    cut_ = true;
-    stack_.clear();
-    stack_bytes_ = 0;
-    return;
-  }
+  if (report_.verdict == TerminationReport::Verdict::kEndless) return StopAtVerdict();
   // A word of the path that ends says nothing of the others.
   unverified_ = unverified;
   only_stop_words_ = only_stop_words;
@@ -853,6 +884,7 @@ void Search::Visit(Next next) {
   // runs it: a cycle too long for the search (the towers of Hanoi in the
   // word's last bytes) is found so, long before a bound.
   if (seen_.size() >= 4096 && std::has_single_bit(seen_.size())) {
+    if (seen_.size() == kFormsBeforeProbes) TryRuleWords();
     TryPath(next);
     if (stack_.empty()) return;  // The verdict is in.
   }
