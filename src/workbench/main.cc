@@ -9,6 +9,5 @@
 
 int main(int argc, char** argv) {
   wortreg::platform::InitProcess(argv[0]);
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  wortreg::platform::ExitProcess(wortreg::workbench::RunWorkbench(arguments));
+  wortreg::platform::ExitProcess(wortreg::workbench::RunWorkbench(argc, argv));
 }

@@ -1,5 +1,8 @@
 #include "workbench/workbench.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "platform/platform.h"
 #include "support/code_page.h"
 #include "support/messages.h"
@@ -69,8 +72,9 @@ bool Output::Flush() {
   return error == 0;
 }
 
-int RunWorkbench(const std::vector<std::string>& arguments) {
-  Output out;
+namespace {
+
+int RunCommand(const std::vector<std::string>& arguments, Output& out) {
   std::string dir = "rules";
   size_t next = 0;
   if (next + 1 < arguments.size() && arguments[next] == "-r") {
@@ -99,6 +103,30 @@ int RunWorkbench(const std::vector<std::string>& arguments) {
     } else {
       code = Usage(out);
     }
+  }
+  return code;
+}
+
+// Exhausted memory ends any command as its other failures do: what the
+// command wrote before goes out, then the report, which needs no memory.
+int OutOfMemory(Output& out) {
+  out.Flush();
+  platform::WriteStandardOutput(MessageText(MessageId::kOutOfMemory));
+  platform::WriteStandardOutput("\n");
+  return kFailed;
+}
+
+}  // namespace
+
+int RunWorkbench(int argc, char** argv) {
+  Output out;
+  int code;
+  try {
+    code = RunCommand(std::vector<std::string>(argv + 1, argv + argc), out);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(out);
+  } catch (const std::length_error&) {
+    return OutOfMemory(out);
   }
   if (!out.Flush()) return kFailed;
   return code;

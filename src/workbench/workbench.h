@@ -66,8 +66,8 @@ struct ScoreOptions {
 bool ScoreArguments(const std::vector<std::string>& arguments, ScoreOptions* options);
 int ScoreCommand(const std::string& dir, const ScoreOptions& options, Output& out);
 
-// The whole program on its arguments (behind the program's name).
-int RunWorkbench(const std::vector<std::string>& arguments);
+// The whole program on its arguments (argv[0] its name); the exit code.
+int RunWorkbench(int argc, char** argv);
 
 }  // namespace wortreg::workbench
 

@@ -1,0 +1,104 @@
+// Rule sets built to make the program and the workbench take long or much
+// memory: each command must end within the run's timeout and the memory it
+// states, with its verdict, however the rules count, grow or look far.
+#include <string>
+#include <vector>
+
+#include "e2e/workbench_fixture.h"
+
+namespace wortreg::testing {
+namespace {
+
+using RuleList = std::vector<std::vector<std::string>>;
+
+// A binary counter in the word's last `bits` bytes (b one, a nought) that
+// overflows to all noughts: "x" + bits × "a" comes back after 2^bits passes.
+// `far_look` puts first a rule whose pattern wants a "Q" 61 bytes in front
+// of the end, which no word holds: it looks past every shorter word.
+RuleList Counter(int bits, bool far_look) {
+  RuleList rules;
+  if (far_look) rules.push_back({"", "", std::string(60, '?') + "Q"});
+  for (int k = 0; k < bits; ++k) rules.push_back({"a" + std::string(k, 'b'), "b" + std::string(k, 'a'), "?"});
+  rules.push_back({std::string(bits, 'b'), std::string(bits, 'a'), "?"});
+  return rules;
+}
+
+class BoundedRulesTest : public WorkbenchTest {
+ protected:
+  // What a command may hold: check's bound and what the program needs
+  // besides it.
+  static constexpr long kMemoryKb = (1024 + 128) * 1024;
+
+  void ExpectWithinMemory(const Outcome& outcome, const std::string& what) {
+#ifndef WORTREG_SANITIZED
+    if (!OnWindows()) {
+      EXPECT_LT(outcome.peak_rss_kb, kMemoryKb) << what;
+    }
+#endif
+  }
+};
+
+// A counting cycle of 2^40 passes, beside a rule that looks 61 bytes far
+// and never applies: the program names the word, check finds one.
+TEST_F(BoundedRulesTest, ALongCountingCycleIsFoundBesideAFarLook) {
+  for (bool far_look : {false, true}) {
+    std::string what = far_look ? "beside the far look" : "alone";
+    SetRuleSet(Counter(40, far_look), "");
+    Write("in.txt", "x" + std::string(40, 'a'));
+    Outcome run = Run({"in.txt", "out.ndx"}, {.timeout_seconds = 60});
+    EXPECT_EQ(run.exit_code, 1) << what;
+    EXPECT_EQ(MaskPosition(run.out),
+              AfterStartupReport("Exception", "Endlose Suffixersetzung bei Wort x" + std::string(40, 'a')))
+        << what;
+    ExpectWithinMemory(run, what);
+    Outcome check = Rules({"check"}, 60);
+    EXPECT_EQ(check.exit_code, 2) << what << "\n" << check.out;
+    EXPECT_TRUE(Lines(check.out).at(1).starts_with("Endlose Suffixersetzung bei Wort ")) << check.out;
+    ExpectWithinMemory(check, what);
+  }
+}
+
+// Short of memory, every command says so and exits as on its other
+// failures: never an abort. The limits step through where loading the
+// set, the collator and the command's own work run out.
+TEST_F(BoundedRulesTest, EveryCommandReportsExhaustedMemory) {
+  SKIP_ON_WINDOWS();
+  if (Emulated()) GTEST_SKIP() << "the emulator itself needs more address space than the limit";
+#ifdef WORTREG_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  RuleList towers = TowersOfHanoi(12);
+  towers.pop_back();  // So that every word's stripping ends.
+  SetRuleSet(towers, "the\r\n");
+  // Enough distinct words that each command's own work needs some MB.
+  std::string text, groups;
+  std::vector<std::string> trace = {"trace", "xgo", "the"};
+  for (int n = 0; n < 200000; ++n) {
+    std::string word = "w";
+    for (int rest = n; rest > 0; rest /= 26) word += static_cast<char>('a' + rest % 26);
+    text += word + " ";
+    groups += word + (n % 4 == 3 ? "\r\n" : " ");
+    if (n % 10000 == 0) trace.emplace_back();
+    trace.back() += word + " ";
+  }
+  Write("text.txt", text + "the towers go xgo");
+  Write("groups.txt", groups);
+  const std::vector<std::vector<std::string>> commands = {
+      {"check"}, trace, {"stats", "text.txt"}, {"score", "groups.txt"}};
+  for (const std::vector<std::string>& command : commands) {
+    int reported = 0;
+    for (size_t kb = 36000; kb <= 64000; kb += 1000) {
+      Invocation invocation;
+      invocation.workbench = true;
+      invocation.address_space_limit = kb * 1024;
+      Outcome outcome = Run(command, invocation);
+      std::string what = command[0] + " under " + std::to_string(kb) + " KiB";
+      ASSERT_GE(outcome.exit_code, 0) << what << "\n" << outcome.out;
+      if (outcome.exit_code == 1 && outcome.out.ends_with("Zu wenig Arbeitsspeicher\n")) ++reported;
+    }
+    EXPECT_GT(reported, 0) << command[0] << ": no limit tried was short enough";
+  }
+}
+
+}  // namespace
+}  // namespace wortreg::testing
