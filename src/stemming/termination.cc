@@ -628,7 +628,10 @@ void Search::TryRuleWords() {
       end += rule.ending;
       if (!std::all_of(end.begin(), end.end(), IsReadWordByte)) continue;
       for (size_t in_front : {size_t{1}, report_.farthest_look + 1}) {
+        // A word that ends says nothing of the search's cycles.
+        bool unverified = unverified_;
         if (TryWitness(std::string(in_front, 'a') + end)) return StopAtVerdict();
+        unverified_ = unverified;
       }
     }
   }
