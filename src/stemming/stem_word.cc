@@ -43,17 +43,47 @@ void StemWord(const RuleSet& rules, std::string_view as_read, std::string& word)
   }
 }
 
+void StemWord(const RuleSet& rules, std::string_view as_read, std::string& word, RunDetails& details) {
+  if (details.uses != nullptr) details.uses->assign(rules.Rules.size(), PassCount());
+  std::string checkpoint;
+  std::string_view last = as_read;
+  size_t distance = 1, since = 0, passes = 0;
+  details.grows = false;
+  for (size_t rule = RuleFor(rules, word); rule != kNoRule; rule = RuleFor(rules, word)) {
+    if (details.observer != nullptr) details.observer->Pass(rule, word);
+    if (details.uses != nullptr) (*details.uses)[rule] += 1;
+    word.resize(word.size() - rules.Rules[rule].ending.size());
+    word += rules.Rules[rule].replacement;
+    if (word == last) RaiseEndless(as_read);
+    if (++passes == kPassesBeforeSummaries || word.size() > as_read.size() + kGrowthBeforeSummaries) {
+      std::vector<PassCount> before;
+      if (details.uses != nullptr) before = std::move(*details.uses);
+      if (!RunBySummaries(rules, word, &details)) RaiseEndless(as_read);
+      for (size_t i = 0; i < before.size(); ++i) (*details.uses)[i] += before[i];
+      return;
+    }
+    if (++since == distance) {
+      checkpoint = word;
+      last = checkpoint;
+      distance *= 2;
+      since = 0;
+    }
+  }
+}
+
 void StemWord(const RuleSet& rules, std::string& word) {
   const std::string as_read = word;
   StemWord(rules, as_read, word);
 }
 
-bool StrippingIsEndless(const RuleSet& rules, std::string_view word) {
+bool StrippingIsEndless(const RuleSet& rules, std::string_view word, bool* grows) {
   std::string stem(word);
+  RunDetails details;
   try {
-    StemWord(rules, word, stem);
+    StemWord(rules, word, stem, details);
     return false;
   } catch (const Exception&) {
+    if (grows != nullptr) *grows = details.grows;
     return true;
   }
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "stemming/rule_set.h"
+#include "stemming/summarised_run.h"
 
 namespace wortreg {
 
@@ -28,11 +29,18 @@ constexpr size_t kGrowthBeforeSummaries = 4096;
 // raises std::bad_alloc.
 void StemWord(const RuleSet& rules, std::string_view as_read, std::string& word);
 
+// The same, telling `details` of its way: each pass of its own, then each
+// step of the run by summaries; per rule how often it applied. Where it
+// raises, details.grows tells whether the word grew for ever.
+void StemWord(const RuleSet& rules, std::string_view as_read, std::string& word, RunDetails& details);
+
 // The same for a word that is its own form as read.
 void StemWord(const RuleSet& rules, std::string& word);
 
-// Whether StemWord fails on `word`: its stripping never ends.
-bool StrippingIsEndless(const RuleSet& rules, std::string_view word);
+// Whether StemWord fails on `word`: its stripping never ends; `grows`,
+// where given, whether the word then grows for ever (else it comes back to
+// a form it had).
+bool StrippingIsEndless(const RuleSet& rules, std::string_view word, bool* grows = nullptr);
 
 // True only where no word's stripping can be endless, by a test of the
 // rules alone that takes microseconds: no rule lengthens a word, and no

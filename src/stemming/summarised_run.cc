@@ -58,7 +58,7 @@ TopSummaries::Outcome TopSummaries::Drive(std::string& word) {
       // A pass that looks only at the frame's bytes: the frame's own
       // state, which repeats only in a cycle.
       if (frame.watch.Repeats(std::string_view(word).substr(frame.base))) {
-        Failed();
+        Failed(false);
         return Outcome::kEndless;
       }
       if (rule == kNoRule) {
@@ -73,40 +73,86 @@ TopSummaries::Outcome TopSummaries::Drive(std::string& word) {
 
 void TopSummaries::Apply(size_t rule, std::string& word) {
   if (fired_ != nullptr) (*fired_)[rule] = true;
+  if (counting_) {
+    Frame& frame = frames_.back();
+    frame.passes += 1;
+    if (counting_uses_) frame.uses[rule] += 1;
+    if (observer_ != nullptr && frames_.size() == 1) observer_->Pass(rule, word);
+  }
   word.resize(word.size() - rules_.Rules[rule].ending.size());
   word += rules_.Rules[rule].replacement;
+}
+
+TopSummaries::Frame& TopSummaries::Open(size_t base) {
+  Frame& frame = frames_.emplace_back();
+  frame.base = base;
+  if (counting_uses_) frame.uses.resize(rules_.Rules.size());
+  return frame;
+}
+
+// What `frame`'s top became is its summary.
+void TopSummaries::Store(Frame& frame, std::string result, bool stops) {
+  bytes_ += frame.key.size() + result.size() + 96;
+  open_.erase(frame.key);
+  Known known{std::move(result), stops, std::move(frame.passes), {}};
+  for (uint32_t rule = 0; rule < frame.uses.size(); ++rule) {
+    if (frame.uses[rule].IsZero()) continue;
+    known.uses.emplace_back(rule, std::move(frame.uses[rule]));
+    bytes_ += 32;
+  }
+  summaries_[std::move(frame.key)] = std::move(known);
+}
+
+void TopSummaries::CountInto(Frame& into, const PassCount& passes,
+                             const std::vector<std::pair<uint32_t, PassCount>>& uses) {
+  if (!counting_) return;
+  into.passes += passes;
+  for (const auto& [rule, count] : uses) into.uses[rule] += count;
+}
+
+// `frame`, just done, was a stretch of the one below it, whose counts take
+// it in.
+void TopSummaries::Closed(Frame& frame, std::string_view word) {
+  if (!counting_) return;
+  Frame& below = frames_[&frame - frames_.data() - 1];
+  below.passes += frame.passes;
+  for (size_t rule = 0; rule < frame.uses.size(); ++rule) below.uses[rule] += frame.uses[rule];
+  if (observer_ != nullptr && &below == frames_.data() && below.key.empty()) {
+    observer_->Stretch(frame.passes, word);
+  }
 }
 
 // The top frame's bytes are too few for the next pass: what they became
 // is the summary of the top it started from.
 void TopSummaries::Return(const std::string& word) {
   Frame& frame = frames_.back();
-  std::string result = word.substr(frame.base);
-  bytes_ += frame.key.size() + result.size() + 96;
-  open_.erase(frame.key);
-  summaries_[std::move(frame.key)] = {std::move(result), false};
+  if (frames_.size() > 1) Closed(frame, word);
+  Store(frame, word.substr(frame.base), false);
   frames_.pop_back();
 }
 
 // No rule applies: every top still open ends where it stands.
 void TopSummaries::Stopped(const std::string& word) {
-  for (Frame& frame : frames_) {
-    if (frame.key.empty()) continue;
-    std::string result = word.substr(frame.base);
-    bytes_ += frame.key.size() + result.size() + 96;
-    open_.erase(frame.key);
-    summaries_[std::move(frame.key)] = {std::move(result), true};
+  for (size_t i = frames_.size(); i-- > 0;) {
+    Frame& frame = frames_[i];
+    if (i > 0) Closed(frame, word);
+    if (frame.key.empty()) {
+      finished_ = std::move(frame);
+    } else {
+      Store(frame, word.substr(frame.base), true);
+    }
   }
   frames_.clear();
 }
 
 // Every top still open runs into the endless part: it never returns.
-void TopSummaries::Failed() {
+void TopSummaries::Failed(bool grows) {
+  grows_ = grows;
   for (Frame& frame : frames_) {
     if (frame.key.empty()) continue;
     open_.erase(frame.key);
     bytes_ += frame.key.size() + 64;
-    endless_.insert(std::move(frame.key));
+    endless_.emplace(std::move(frame.key), grows);
   }
   frames_.clear();
 }
@@ -131,19 +177,23 @@ TopSummaries::Outcome TopSummaries::Summarise(std::string& word, size_t size) {
   if (known != summaries_.end()) {
     word.resize(base);
     word += known->second.bytes;
+    CountInto(frames_.back(), known->second.passes, known->second.uses);
+    if (observer_ != nullptr && frames_.size() == 1) observer_->Stretch(known->second.passes, word);
     if (!known->second.stops) return Outcome::kBelow;
     Stopped(word);
     return Outcome::kStops;
   }
-  // The same top again above itself, nothing below looked at: for ever.
-  // Or a top already known to be so.
-  if (endless_.count(key) != 0 || !open_.insert(key).second) {
-    Failed();
+  // A top already known to be endless; or the same top again above
+  // itself, nothing below looked at: for ever, the word growing.
+  if (auto endless = endless_.find(key); endless != endless_.end()) {
+    Failed(endless->second);
     return Outcome::kEndless;
   }
-  Frame& frame = frames_.emplace_back();
-  frame.base = base;
-  frame.key = std::move(key);
+  if (!open_.insert(key).second) {
+    Failed(true);
+    return Outcome::kEndless;
+  }
+  Open(base).key = std::move(key);
   return Outcome::kBelow;
 }
 
@@ -157,8 +207,7 @@ TopSummaries::Outcome TopSummaries::Summary(std::string_view top, std::string* r
   }
   if (endless_.count(key) != 0) return Outcome::kEndless;
   open_.insert(key);
-  Frame& frame = frames_.emplace_back();
-  frame.key = std::move(key);
+  Open(0).key = std::move(key);
   std::string word(top);
   Outcome outcome = Drive(word);
   *result = std::move(word);
@@ -175,14 +224,23 @@ size_t LookDepth(const RuleSet& rules) {
   return depth;
 }
 
-bool RunBySummaries(const RuleSet& rules, std::string& word) {
+bool RunBySummaries(const RuleSet& rules, std::string& word, RunDetails* details) {
   std::array<bool, 256> possible = PossibleBytes(rules);
   for (char c : word) possible[static_cast<unsigned char>(c)] = true;
   TopSummaries summaries(rules, nullptr, possible);
   summaries.floor_ = 0;
-  summaries.frames_.emplace_back();
+  if (details != nullptr) {
+    summaries.observer_ = details->observer;
+    summaries.counting_ = details->observer != nullptr || details->uses != nullptr;
+    summaries.counting_uses_ = details->uses != nullptr;
+  }
+  summaries.Open(0);
   std::string running = word;
-  if (summaries.Drive(running) == TopSummaries::Outcome::kEndless) return false;
+  if (summaries.Drive(running) == TopSummaries::Outcome::kEndless) {
+    if (details != nullptr) details->grows = summaries.grows_;
+    return false;
+  }
+  if (details != nullptr && details->uses != nullptr) *details->uses = std::move(summaries.finished_.uses);
   word = std::move(running);
   return true;
 }

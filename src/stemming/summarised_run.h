@@ -35,6 +35,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "stemming/pass_count.h"
 #include "stemming/rule_set.h"
 
 namespace wortreg {
@@ -43,9 +44,28 @@ namespace wortreg {
 // ending plus the longest pattern, at least 1.
 size_t LookDepth(const RuleSet& rules);
 
+// What a run by summaries tells of its way, where asked.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  // A pass the whole word takes by itself: rule `rule` applies to `before`.
+  virtual void Pass(size_t rule, std::string_view before) = 0;
+  // A stretch of `passes` passes that a summary made; the word after it.
+  virtual void Stretch(const PassCount& passes, std::string_view after) = 0;
+};
+
+struct RunDetails {
+  RunObserver* observer = nullptr;  // Told each step of the whole word.
+  // Where given: per rule, how often it applied (the run sizes it).
+  std::vector<PassCount>* uses = nullptr;
+  // Where the run is endless: true where the word grows for ever, false
+  // where it comes back to a form it had.
+  bool grows = false;
+};
+
 // Applies StripSuffix to `word` until no rule applies, and returns true; or
 // returns false, with `word` unchanged, where that never happens.
-bool RunBySummaries(const RuleSet& rules, std::string& word);
+bool RunBySummaries(const RuleSet& rules, std::string& word, RunDetails* details = nullptr);
 
 // The summaries of tops, kept across words: the search of check asks for
 // the summary of each top its word forms grow to, and many forms share
@@ -77,7 +97,7 @@ class TopSummaries {
   size_t Bytes() const { return bytes_; }
 
  private:
-  friend bool RunBySummaries(const RuleSet& rules, std::string& word);
+  friend bool RunBySummaries(const RuleSet& rules, std::string& word, RunDetails* details);
 
   // Brent's checkpoints over the states a frame passes through: the state
   // after 1, 2, 4, 8, ... of its own passes is kept and compared with each
@@ -102,6 +122,10 @@ class TopSummaries {
     size_t base = 0;
     std::string key;
     CycleWatch watch;
+    // Where counting: the passes of the stretch so far, and per rule
+    // those that applied it (where uses are counted).
+    PassCount passes;
+    std::vector<PassCount> uses;
   };
 
   // Runs `word` from the frames on the stack until the stack is empty:
@@ -114,7 +138,11 @@ class TopSummaries {
   std::string KeyOf(std::string_view top, size_t below) const;
   void Apply(size_t rule, std::string& word);
   void Stopped(const std::string& word);
-  void Failed();
+  void Failed(bool grows);
+  Frame& Open(size_t base);
+  void Store(Frame& frame, std::string result, bool stops);
+  void CountInto(Frame& into, const PassCount& passes, const std::vector<std::pair<uint32_t, PassCount>>& uses);
+  void Closed(Frame& frame, std::string_view word);
 
   RuleSet live_;  // The rules without their dead parts, where they have some.
   const RuleSet& rules_;
@@ -130,10 +158,20 @@ class TopSummaries {
   struct Known {
     std::string bytes;
     bool stops;
+    PassCount passes;                                  // Where counting.
+    std::vector<std::pair<uint32_t, PassCount>> uses;  // Rules applied, how often.
   };
   std::unordered_map<std::string, Known> summaries_;
-  std::unordered_set<std::string> open_, endless_;
+  std::unordered_set<std::string> open_;
+  // The tops known to be endless, each with whether the word grows for ever.
+  std::unordered_map<std::string, bool> endless_;
   size_t bytes_ = 0;
+  // Where a run counts its passes (RunDetails): what it tells, and the
+  // whole word's counts once it stopped.
+  RunObserver* observer_ = nullptr;
+  bool counting_ = false, counting_uses_ = false;
+  Frame finished_;
+  bool grows_ = false;  // Of an endless run.
 };
 
 }  // namespace wortreg

@@ -13,12 +13,18 @@ namespace {
 
 // The plain run, pass by pass, with every form kept: true with the stem, or
 // false with `endless` telling whether a form came back (false: the caps
-// were reached first).
-bool PlainRun(const RuleSet& rules, std::string& word, bool* endless) {
+// were reached first). `forms` gets the word before each pass and the
+// stem, `rules_applied` the rule of each pass.
+bool PlainRun(const RuleSet& rules, std::string& word, bool* endless,
+              std::vector<std::string>* forms = nullptr, std::vector<size_t>* rules_applied = nullptr) {
   std::unordered_set<std::string> seen = {word};
   *endless = false;
   for (int pass = 0; pass < 5000 && word.size() < 300; ++pass) {
-    if (!StripSuffix(rules, word)) return true;
+    if (forms != nullptr) forms->push_back(word);
+    size_t rule = RuleFor(rules, word);
+    if (rule == kNoRule) return true;
+    if (rules_applied != nullptr) rules_applied->push_back(rule);
+    StripSuffix(rules, word);
     if (!seen.insert(word).second) {
       *endless = true;
       return false;
@@ -26,6 +32,30 @@ bool PlainRun(const RuleSet& rules, std::string& word, bool* endless) {
   }
   return false;
 }
+
+// Checks what a run by summaries tells against the plain run's passes:
+// each pass of its own is the plain run's pass of that number, and each
+// stretch ends where the plain run stands after as many passes.
+class StepsAgainstPlain : public RunObserver {
+ public:
+  StepsAgainstPlain(const std::vector<std::string>& forms, const std::vector<size_t>& rules)
+      : forms_(forms), rules_(rules) {}
+  void Pass(size_t rule, std::string_view before) override {
+    if (next_ >= rules_.size() || rules_[next_] != rule || forms_[next_] != before) ++wrong_;
+    ++next_;
+  }
+  void Stretch(const PassCount& passes, std::string_view after) override {
+    for (PassCount n; !(n == passes); n += 1) ++next_;
+    if (next_ >= forms_.size() || forms_[next_] != after) ++wrong_;
+  }
+  // Whether every step agreed and they came to the plain run's end.
+  bool Agrees() const { return wrong_ == 0 && next_ + 1 == forms_.size(); }
+
+ private:
+  const std::vector<std::string>& forms_;
+  const std::vector<size_t>& rules_;
+  size_t next_ = 0, wrong_ = 0;
+};
 
 std::string Random(std::mt19937& random, const std::string& bytes, int min, int max) {
   std::string s(std::uniform_int_distribution<int>(min, max)(random), ' ');
@@ -35,7 +65,8 @@ std::string Random(std::mt19937& random, const std::string& bytes, int min, int 
 
 // Random small rule sets, growing ones among them, against the plain run
 // on random words: the same stem where it ends, endless where a form comes
-// back.
+// back; what the run tells of its way (as trace shows it and stats counts
+// it), the plain run's passes.
 TEST(SummarisedRunTest, AgreesWithThePlainRun) {
   std::mt19937 random(2026);
   int ends = 0, endless = 0, unknown = 0;
@@ -56,12 +87,22 @@ TEST(SummarisedRunTest, AgreesWithThePlainRun) {
     for (int w = 0; w < 8; ++w) {
       std::string word = Random(random, "abc", 1, 7), plain = word, summarised = word;
       bool plain_endless;
-      bool plain_ended = PlainRun(rules, plain, &plain_endless);
+      std::vector<std::string> forms;
+      std::vector<size_t> applied;
+      bool plain_ended = PlainRun(rules, plain, &plain_endless, &forms, &applied);
       bool summarised_ended = RunBySummaries(rules, summarised);
       if (plain_ended) {
         ++ends;
         EXPECT_TRUE(summarised_ended) << "set " << set << " word " << word;
         EXPECT_EQ(summarised, plain) << "set " << set << " word " << word;
+        StepsAgainstPlain steps(forms, applied);
+        std::vector<PassCount> uses, plain_uses(rules.Rules.size());
+        for (size_t rule : applied) plain_uses[rule] += 1;
+        RunDetails details{&steps, &uses};
+        std::string counted = word;
+        EXPECT_TRUE(RunBySummaries(rules, counted, &details));
+        EXPECT_TRUE(steps.Agrees()) << "set " << set << " word " << word;
+        EXPECT_EQ(uses, plain_uses) << "set " << set << " word " << word;
       } else if (plain_endless) {
         ++endless;
         EXPECT_FALSE(summarised_ended) << "set " << set << " word " << word;

@@ -88,6 +88,8 @@ enum class MessageId {
   kTracePass,
   kTraceRepeats,
   kTraceGrows,
+  kTraceCycles,
+  kTraceStretch,
   kTraceStem,
   kStatsCounts,
   kStatsHeader,

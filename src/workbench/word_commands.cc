@@ -18,16 +18,56 @@ namespace {
 // Passes shown of a word whose stripping never ends.
 constexpr size_t kShownPasses = 50;
 
-// One pass: the rule and the pattern that apply to `word`, then the word
-// after it; false when none applies.
-bool Pass(const RuleSet& rules, std::string& word, size_t* rule, size_t* pattern) {
-  *rule = RuleFor(rules, word);
-  if (*rule == kNoRule) return false;
-  const Rule& applied = rules.Rules[*rule];
-  *pattern = AcceptingPattern(applied, word);
-  word.resize(word.size() - applied.ending.size());
-  word += applied.replacement;
-  return true;
+std::string PassLine(const RuleSet& rules, const PassCount& n, size_t rule, std::string_view before) {
+  const Rule& applied = rules.Rules[rule];
+  std::string after(before.substr(0, before.size() - applied.ending.size()));
+  after += applied.replacement;
+  return Say(MessageId::kTracePass, {n.Decimal(), std::to_string(rule), Quoted(applied.ending),
+                                     Quoted(applied.patterns[AcceptingPattern(applied, before)]),
+                                     Quoted(after)});
+}
+
+// The lines of a stripping that ends, as the program makes its passes:
+// each pass it makes by itself, and each stretch a summary makes as one.
+class TraceLines : public RunObserver {
+ public:
+  TraceLines(const RuleSet& rules, Output& out) : rules_(rules), out_(out) {}
+  void Pass(size_t rule, std::string_view before) override {
+    passes_ += 1;
+    out_.Line(PassLine(rules_, passes_, rule, before));
+  }
+  void Stretch(const PassCount& passes, std::string_view after) override {
+    if (passes.IsZero()) return;
+    PassCount first = passes_;
+    first += 1;
+    passes_ += passes;
+    out_.Line(Say(MessageId::kTraceStretch,
+                  {first.Decimal(), passes_.Decimal(), passes.Decimal(), Quoted(std::string(after))}));
+  }
+
+ private:
+  const RuleSet& rules_;
+  Output& out_;
+  PassCount passes_;
+};
+
+// The first passes of a stripping that never ends, and how it goes on.
+void TraceEndless(const RuleSet& rules, const std::string& word, bool grows, Output& out) {
+  std::string form = word;
+  // The forms met and the pass each stood before.
+  std::unordered_map<std::string, size_t> met = {{word, 1}};
+  for (size_t n = 1; n <= kShownPasses; ++n) {
+    size_t rule = RuleFor(rules, form);
+    out.Line(PassLine(rules, PassCount(n), rule, form));
+    form.resize(form.size() - rules.Rules[rule].ending.size());
+    form += rules.Rules[rule].replacement;
+    auto [before, fresh] = met.emplace(form, n + 1);
+    if (!fresh) {
+      out.Line(Say(MessageId::kTraceRepeats, {std::to_string(before->second)}));
+      return;
+    }
+  }
+  out.Line(std::string(MessageText(grows ? MessageId::kTraceGrows : MessageId::kTraceCycles)));
 }
 
 void TraceWord(const RuleSet& rules, const std::string& word, Output& out, bool* endless) {
@@ -36,37 +76,24 @@ void TraceWord(const RuleSet& rules, const std::string& word, Output& out, bool*
     return;
   }
   out.Line(word);
-  bool never_ends = StrippingIsEndless(rules, word);
-  std::string form = word;
-  // Of an endless stripping, the forms met and the pass each stood before.
-  std::unordered_map<std::string, size_t> met = {{word, 1}};
-  size_t rule, pattern;
-  for (size_t n = 1; Pass(rules, form, &rule, &pattern); ++n) {
-    const Rule& applied = rules.Rules[rule];
-    out.Line(Say(MessageId::kTracePass, {std::to_string(n), std::to_string(rule), Quoted(applied.ending),
-                                         Quoted(applied.patterns[pattern]), Quoted(form)}));
-    if (!never_ends) continue;
-    auto [before, fresh] = met.emplace(form, n + 1);
-    if (!fresh) {
-      out.Line(Say(MessageId::kTraceRepeats, {std::to_string(before->second)}));
-      break;
-    }
-    if (n == kShownPasses) {
-      out.Line(std::string(MessageText(MessageId::kTraceGrows)));
-      break;
-    }
-  }
-  if (never_ends) {
+  bool grows = false;
+  if (StrippingIsEndless(rules, word, &grows)) {
+    TraceEndless(rules, word, grows, out);
     out.Line(Say(MessageId::kEndlessStripping, {word}));
     *endless = true;
     return;
   }
-  out.Line(Say(MessageId::kTraceStem, {Quoted(form)}));
+  TraceLines lines(rules, out);
+  RunDetails details;
+  details.observer = &lines;
+  std::string stem = word;
+  StemWord(rules, word, stem, details);
+  out.Line(Say(MessageId::kTraceStem, {Quoted(stem)}));
 }
 
 // The words of a text, each once, in the order they first come.
 struct RuleCounts {
-  std::vector<size_t> fired;
+  std::vector<PassCount> fired;
   std::vector<std::string> first_word;
   size_t words = 0, distinct = 0, stop_words = 0, unchanged = 0;
 };
@@ -77,14 +104,23 @@ bool CountWord(const RuleSet& rules, const std::string& word, RuleCounts& counts
     ++counts.stop_words;
     return true;
   }
-  if (StrippingIsEndless(rules, word)) return false;
-  std::string form = word;
-  size_t rule, pattern, passes = 0;
-  while (Pass(rules, form, &rule, &pattern)) {
-    ++passes;
-    if (counts.fired[rule]++ == 0) counts.first_word[rule] = word;
+  std::vector<PassCount> uses;
+  RunDetails details;
+  details.uses = &uses;
+  std::string stem = word;
+  try {
+    StemWord(rules, word, stem, details);
+  } catch (const Exception&) {
+    return false;
   }
-  if (passes == 0) ++counts.unchanged;
+  bool changed = false;
+  for (size_t rule = 0; rule < uses.size(); ++rule) {
+    if (uses[rule].IsZero()) continue;
+    changed = true;
+    if (counts.fired[rule].IsZero()) counts.first_word[rule] = word;
+    counts.fired[rule] += uses[rule];
+  }
+  if (!changed) ++counts.unchanged;
   return true;
 }
 
@@ -99,8 +135,8 @@ void PrintCounts(const RuleSet& rules, const RuleCounts& counts, Output& out) {
   out.Line(std::string(MessageText(MessageId::kStatsHeader)));
   for (size_t i = 0; i < rules.Rules.size(); ++i) {
     out.Line(Column(std::to_string(i), 7) + Column(Quoted(rules.Rules[i].ending), 16) +
-             Column(std::to_string(counts.fired[i]), 13) +
-             (counts.fired[i] == 0 ? "-" : counts.first_word[i]));
+             Column(counts.fired[i].Decimal(), 13) +
+             (counts.fired[i].IsZero() ? "-" : counts.first_word[i]));
   }
 }
 
@@ -128,7 +164,7 @@ int StatsCommand(const std::string& dir, const std::string& text_file, Output& o
   RuleSet rules;
   if (!LoadForCommand(dir, collator, rules, out)) return kNoRuleSet;
   RuleCounts counts;
-  counts.fired.assign(rules.Rules.size(), 0);
+  counts.fired.assign(rules.Rules.size(), PassCount());
   counts.first_word.assign(rules.Rules.size(), "");
   std::unordered_set<std::string> seen;
   try {

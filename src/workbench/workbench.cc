@@ -21,6 +21,18 @@ int Usage(Output& out) {
 void Output::Line(const std::string& cp1252) {
   text_ += platform::ConsoleOutputIsUtf8() ? Cp1252ToUtf8(cp1252) : cp1252;
   text_ += '\n';
+  Written();
+}
+
+void Output::Data(const std::string& bytes) {
+  text_ += bytes;
+  Written();
+}
+
+void Output::Written() {
+  if (text_.size() < kBlock) return;
+  failed_ |= platform::WriteStandardOutput(text_) != 0;
+  text_.clear();
 }
 
 void Output::Line(const Exception& failure) {
@@ -32,6 +44,7 @@ void Output::Line(const Exception& failure) {
   text_ += message.substr(failure.UserBegin(), failure.UserEnd() - failure.UserBegin());
   text_ += utf8 ? Cp1252ToUtf8(own_after) : own_after;
   text_ += '\n';
+  Written();
 }
 
 bool LoadForCommand(const std::string& dir, const TextCollator& collator, RuleSet& rules,
@@ -67,9 +80,9 @@ std::string ReadWholeFile(const std::string& name) {
 }
 
 bool Output::Flush() {
-  int error = platform::WriteStandardOutput(text_);
+  failed_ |= platform::WriteStandardOutput(text_) != 0;
   text_.clear();
-  return error == 0;
+  return !failed_;
 }
 
 namespace {

@@ -28,17 +28,22 @@ constexpr int kUsage = 64;
 
 // What the command writes to standard output: program text in code page
 // 1252 (shown as UTF-8 where the terminal shows UTF-8), and data as it is.
+// It goes out as it comes, a block at a time, so that a long trace is
+// read while it is made and is never held whole.
 class Output {
  public:
   void Line(const std::string& cp1252);
   // A line of program text around the user's bytes (a failure's message).
   void Line(const Exception& failure);
-  void Data(const std::string& bytes) { text_ += bytes; }
-  // Writes it all; false when standard output cannot take it.
+  void Data(const std::string& bytes);
+  // Writes what is left; false when standard output could not take all.
   bool Flush();
 
  private:
+  static constexpr size_t kBlock = 64 * 1024;
+  void Written();
   std::string text_;
+  bool failed_ = false;
 };
 
 // The whole content of a file; raises EFOpenError as the rule files do.

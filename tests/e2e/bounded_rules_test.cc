@@ -102,3 +102,67 @@ TEST_F(BoundedRulesTest, EveryCommandReportsExhaustedMemory) {
 
 }  // namespace
 }  // namespace wortreg::testing
+
+namespace wortreg::testing {
+namespace {
+
+// The towers of Hanoi of 40 discs, without the rule that starts them
+// again: "xgo" ends as "xB" after 2^42 - 2 passes, which the program and
+// check take in moments. trace shows the first passes and then each
+// stretch a summary makes as one line; stats counts the rules' uses
+// through the summaries. Neither holds the passes.
+TEST_F(BoundedRulesTest, TraceAndStatsRunAsTheProgramRuns) {
+  RuleList towers = TowersOfHanoi(40);
+  towers.pop_back();
+  SetRuleSet(towers, "");
+  Write("text.txt", "xgo go");
+  Invocation invocation;
+  invocation.workbench = true;
+  invocation.timeout_seconds = 60;
+  if (!OnWindows() && !Emulated()) invocation.address_space_limit = size_t{1} << 30;
+#ifdef WORTREG_SANITIZED
+  invocation.address_space_limit = 0;
+#endif
+  Outcome trace = Run({"trace", "xgo"}, invocation);
+  ASSERT_EQ(trace.exit_code, 0) << trace.out.substr(0, 2000);
+  std::vector<std::string> lines = Lines(trace.out);
+  EXPECT_LT(lines.size(), 2000u);
+  EXPECT_EQ(lines.at(0), "xgo");
+  EXPECT_EQ(lines.at(1), "  1. Regel 0, Endung \"go\", Muster \"?\": \"xB\xA8" "0\"");
+  EXPECT_EQ(lines.back(), "  Stamm: \"xB\"");
+  const std::string last = lines.at(lines.size() - 2);
+  EXPECT_TRUE(last.ends_with("\x96" "4398046511102. in einem Zug (2199023255551 Durchg\xE4nge): \"xB\"")) << last;
+  ExpectWithinMemory(trace, "trace");
+
+  Outcome stats = Run({"stats", "text.txt"}, invocation);
+  ASSERT_EQ(stats.exit_code, 0) << stats.out;
+  lines = Lines(stats.out);
+  EXPECT_EQ(lines.at(0), "2 W\xF6rter, 2 verschiedene; davon 0 Stoppw\xF6rter, 1 ohne Regel");
+  // The uses of all rules are the passes.
+  uint64_t passes = 0;
+  for (size_t i = 2; i < lines.size(); ++i) passes += std::stoull(lines[i].substr(23, 13));
+  EXPECT_EQ(passes, 4398046511102u);
+  EXPECT_TRUE(lines.at(2).starts_with("0      \"go\"            1            xgo")) << lines.at(2);
+  ExpectWithinMemory(stats, "stats");
+}
+
+// A word of constant length whose passes come back only after 256 of
+// them, and one that grows for ever: after the first 50 passes, trace says
+// which it is.
+TEST_F(BoundedRulesTest, TraceSaysHowAnEndlessStrippingGoesOn) {
+  SetRuleSet(Counter(8, false), "");
+  Outcome cycles = Rules({"trace", "x" + std::string(8, 'a')});
+  EXPECT_EQ(cycles.exit_code, 2);
+  std::vector<std::string> lines = Lines(cycles.out);
+  ASSERT_EQ(lines.size(), 53u) << cycles.out;
+  EXPECT_EQ(lines.at(51), "  ... (das Wort kehrt erst nach mehr Durchg\xE4ngen zu einer fr\xFC" "heren Form zur\xFC" "ck; weitere nicht gezeigt)");
+  SetRuleSet({{"a", "ab", "?"}, {"b", "ba", "?"}}, "");
+  Outcome grows = Rules({"trace", "xa"});
+  EXPECT_EQ(grows.exit_code, 2);
+  lines = Lines(grows.out);
+  ASSERT_EQ(lines.size(), 53u) << grows.out;
+  EXPECT_EQ(lines.at(51), "  ... (das Wort w\xE4" "chst weiter; weitere Durchg\xE4nge nicht gezeigt)");
+}
+
+}  // namespace
+}  // namespace wortreg::testing
