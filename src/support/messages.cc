@@ -109,6 +109,7 @@ constexpr Entry kCatalogue[] = {
     {MessageId::kStatsHeader, "Regel  Endung          Anwendungen  erstes Wort"},
     // The gold standard.
     {MessageId::kGroupsLine, "Gruppendatei {}, Zeile {}: {}"},
+    {MessageId::kGroupsWithoutPair, "Gruppendatei {}: kein Paar von Wörtern, an dem sich etwas messen ließe"},
     {MessageId::kWordInNoGroup, "das Wort {} steht in keiner Gruppe"},
     {MessageId::kNotAWord, "{} ist nicht ein Wort"},
     {MessageId::kEmptyPart, "ein leerer Teil zwischen Kommas"},

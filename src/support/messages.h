@@ -95,6 +95,7 @@ enum class MessageId {
   kStatsHeader,
   // The gold standard.
   kGroupsLine,
+  kGroupsWithoutPair,
   kWordInNoGroup,
   kNotAWord,
   kEmptyPart,

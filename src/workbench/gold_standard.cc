@@ -39,14 +39,15 @@ std::vector<std::string> Tokens(std::string_view text) {
 }
 
 // The one word the word reader gives for `token`, or "" where it gives
-// none or several.
+// none or several, or leaves some of its bytes out ("caf" of "café").
 std::string OneWord(const std::string& token) {
   BufferedInput input(token.size() + 1);  // One read holds the token.
   input.OpenBytes(token);
   std::string word, more;
   ReadWord(input, word);
   ReadWord(input, more);
-  return more.empty() ? word : std::string();
+  // The reader changes no byte it keeps but a letter's case.
+  return more.empty() && word.size() == token.size() ? word : std::string();
 }
 
 uint64_t Pairs(uint64_t n) { return n * (n - 1) / 2; }
@@ -78,6 +79,8 @@ class Reader {
     }
     gold_.neutral_pairs.assign(neutral_.begin(), neutral_.end());
     std::sort(gold_.neutral_pairs.begin(), gold_.neutral_pairs.end());
+    // Every figure is a share of pairs: without one, none says anything.
+    if (gold_.words.size() < 2) Raise<Exception>(MessageId::kGroupsWithoutPair, name_);
     return std::move(gold_);
   }
 
@@ -177,6 +180,8 @@ std::vector<std::pair<uint64_t, uint32_t>> Largest(const std::vector<uint64_t>& 
 }  // namespace
 
 GoldStandard ParseGoldStandard(std::string_view text, std::string_view name) {
+  // A byte-order mark is no part of the first line, as in other UTF-8 text.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   Reader reader(name);
   ForEachEditedLine(text, [&](std::string_view raw, size_t number) {
     reader.Line(LineToCp1252(raw, name, number), number);
@@ -254,6 +259,106 @@ std::vector<uint32_t> TruncationClasses(const GoldStandard& gold,
     out[w] = classes.emplace(cut, static_cast<uint32_t>(classes.size())).first->second;
   }
   return out;
+}
+
+namespace {
+
+size_t CommonPrefix(std::string_view a, std::string_view b) {
+  size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  return n;
+}
+
+// The classes of the truncation as lengths fall: sorted, the words cut to
+// a length are one class exactly where each neighbour shares that many
+// bytes with the next, so from the longest length down classes only
+// merge. Each class counts its words per group; a merge adds the pairs it
+// makes, taking the smaller class into the larger.
+class FallingTruncation {
+ public:
+  explicit FallingTruncation(const GoldStandard& gold) : gold_(gold) {}
+
+  void Add(uint32_t word) {
+    parent_.push_back(static_cast<uint32_t>(parent_.size()));
+    size_.push_back(1);
+    groups_.push_back({{gold_.group_of[word], 1}});
+  }
+  void Merge(uint32_t a, uint32_t b) {
+    a = Find(a);
+    b = Find(b);
+    if (size_[a] < size_[b]) std::swap(a, b);
+    actual_ += size_[a] * size_[b];
+    for (const auto& [group, n] : groups_[b]) {
+      uint64_t& in_a = groups_[a][group];
+      both_ += in_a * n;
+      in_a += n;
+    }
+    size_[a] += size_[b];
+    groups_[b].clear();
+    parent_[b] = a;
+  }
+  uint64_t actual() const { return actual_; }  // Pairs of one class.
+  uint64_t both() const { return both_; }      // ... of one group too.
+
+ private:
+  uint32_t Find(uint32_t x) {
+    while (parent_[x] != x) x = parent_[x] = parent_[parent_[x]];
+    return x;
+  }
+  const GoldStandard& gold_;
+  std::vector<uint32_t> parent_;
+  std::vector<uint64_t> size_;
+  std::vector<std::unordered_map<uint32_t, uint64_t>> groups_;
+  uint64_t actual_ = 0, both_ = 0;
+};
+
+}  // namespace
+
+std::vector<Point> TruncationLine(const GoldStandard& gold, const std::vector<uint32_t>& stem_class,
+                                  size_t longest) {
+  std::vector<uint32_t> counted;
+  for (uint32_t w = 0; w < gold.words.size(); ++w) {
+    if (stem_class[w] != kLeftOut) counted.push_back(w);
+  }
+  // What no truncation changes: the words and groups, and the neutral
+  // pairs, each with the length up to which it is one class.
+  uint64_t desired = 0;
+  std::unordered_map<uint32_t, uint64_t> in_group;
+  for (uint32_t w : counted) ++in_group[gold.group_of[w]];
+  for (const auto& [group, n] : in_group) desired += Pairs(n);
+  const uint64_t desired_non = (counted.size() < 2 ? 0 : Pairs(counted.size())) - desired;
+  std::vector<uint64_t> joined_same(longest + 2), joined_other(longest + 2);
+  uint64_t neutral_same = 0, neutral_other = 0;
+  for (const auto& [a, b] : gold.neutral_pairs) {
+    if (stem_class[a] == kLeftOut || stem_class[b] == kLeftOut) continue;
+    bool same = gold.group_of[a] == gold.group_of[b];
+    ++(same ? neutral_same : neutral_other);
+    size_t joined = std::min(CommonPrefix(gold.words[a], gold.words[b]), longest + 1);
+    ++(same ? joined_same : joined_other)[joined];
+  }
+  std::sort(counted.begin(), counted.end(),
+            [&](uint32_t a, uint32_t b) { return gold.words[a] < gold.words[b]; });
+  // The neighbours by the length they share, longest first.
+  std::vector<std::vector<uint32_t>> merges_at(longest + 2);
+  FallingTruncation classes(gold);
+  for (size_t i = 0; i < counted.size(); ++i) {
+    classes.Add(counted[i]);
+    if (i == 0) continue;
+    size_t shared = CommonPrefix(gold.words[counted[i - 1]], gold.words[counted[i]]);
+    merges_at[std::min(shared, longest + 1)].push_back(static_cast<uint32_t>(i - 1));
+  }
+  std::vector<Point> line(longest);
+  uint64_t same_joined = 0, other_joined = 0;  // Neutral pairs one class.
+  for (size_t length = longest + 1; length >= 1; --length) {
+    for (uint32_t i : merges_at[length]) classes.Merge(i, i + 1);
+    same_joined += joined_same[length];
+    other_joined += joined_other[length];
+    if (length > longest) continue;
+    uint64_t unachieved = desired - classes.both() - (neutral_same - same_joined);
+    uint64_t wrong = classes.actual() - classes.both() - other_joined;
+    line[length - 1] = {Ratio(unachieved, desired - neutral_same), Ratio(wrong, desired_non - neutral_other)};
+  }
+  return line;
 }
 
 std::vector<std::pair<uint64_t, uint32_t>> WorstGroups(const GoldStandard& gold,

@@ -33,11 +33,13 @@ struct GoldStandard {
   std::vector<std::pair<uint32_t, uint32_t>> neutral_pairs;
 };
 
-// Reads a groups file; raises Exception "Gruppendatei NAME, Zeile N: ..."
-// for a line that is no group (not UTF-8, a character code page 1252 does
-// not hold, a token that is not one word, an empty part, a word already in
-// another group, a neutral pair of fewer than two words or of a word no
-// group holds).
+// Reads a groups file (a UTF-8 byte-order mark at its start is left out);
+// raises Exception "Gruppendatei NAME, Zeile N: ..." for a line that is no
+// group (not UTF-8, a character code page 1252 does not hold, a token that
+// is not one word as the reader gives it whole, an empty part, a word
+// already in another group, a neutral pair of fewer than two words or of
+// a word no group holds), and "Gruppendatei NAME: kein Paar ..." for a
+// file of fewer than two words.
 GoldStandard ParseGoldStandard(std::string_view text, std::string_view name);
 
 // The stem class of each word: words of one class get one stem (one line of
@@ -88,6 +90,12 @@ double Errt(Point stemmer, const std::vector<Point>& truncation);
 // the words as read are letters and apostrophes in one case).
 std::vector<uint32_t> TruncationClasses(const GoldStandard& gold,
                                         const std::vector<uint32_t>& stem_class, size_t length);
+
+// The points of the truncation line for lengths 1 to `longest` (at least
+// the longest word counted): what Measure gives for TruncationClasses of
+// each length, in one pass over the sorted words.
+std::vector<Point> TruncationLine(const GoldStandard& gold, const std::vector<uint32_t>& stem_class,
+                                  size_t longest);
 
 // Groups with the most split pairs, and stem classes with the most wrong
 // merges: (count, index) pairs, the largest first, at most `n`, ties by

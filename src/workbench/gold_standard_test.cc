@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "support/failures.h"
 
@@ -82,6 +83,50 @@ TEST(TruncationTest, WordsCutToALengthShareAClassWhereTheirHeadsAgree) {
   EXPECT_EQ(TruncationClasses(gold, all, 1)[4], kLeftOut);
 }
 
+// The truncation line made in one pass is the figures of each length's
+// classes: random gold standards of words with long shared heads, neutral
+// pairs within and across groups, words left out.
+TEST(TruncationTest, TheLineInOnePassIsEachLengthMeasured) {
+  std::mt19937 random(41);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    std::vector<std::string> used;
+    size_t groups = 1 + random() % 6;
+    for (size_t g = 0; g < groups; ++g) {
+      for (size_t n = 1 + random() % 5; n > 0; --n) {
+        std::string word = std::string(random() % 8, 'a');
+        for (size_t k = 1 + random() % 4; k > 0; --k) word += "abc"[random() % 3];
+        if (std::find(used.begin(), used.end(), word) != used.end()) continue;
+        used.push_back(word);
+        text += word + " ";
+      }
+      text += "\n";
+    }
+    for (size_t n = random() % 3; n > 0 && used.size() >= 2; --n) {
+      text += "~ " + used[random() % used.size()] + " " + used[random() % used.size()] + "\n";
+    }
+    GoldStandard gold;
+    try {
+      gold = ParseGoldStandard(text, "g");
+    } catch (const Exception&) {
+      continue;  // A neutral pair of one word twice.
+    }
+    std::vector<uint32_t> classes(gold.words.size());
+    size_t longest = 0;
+    for (size_t w = 0; w < classes.size(); ++w) {
+      classes[w] = random() % 7 == 0 ? kLeftOut : static_cast<uint32_t>(random() % 3);
+      if (classes[w] != kLeftOut) longest = std::max(longest, gold.words[w].size());
+    }
+    std::vector<Point> line = TruncationLine(gold, classes, longest);
+    ASSERT_EQ(line.size(), longest);
+    for (size_t length = 1; length <= longest; ++length) {
+      Figures cut = Measure(gold, TruncationClasses(gold, classes, length));
+      EXPECT_EQ(line[length - 1].ui, cut.ui) << text << length;
+      EXPECT_EQ(line[length - 1].oi, cut.oi) << text << length;
+    }
+  }
+}
+
 TEST(ErrtTest, TheRayMeetsTheTruncationLine) {
   struct Case {
     Point stemmer;
@@ -124,6 +169,21 @@ TEST(ParseGoldStandardTest, WordsAsTheReaderGivesThemInGroupsAndParts) {
   EXPECT_EQ(gold.neutral_pairs, (Pairs{{0, 3}, {0, 6}, {3, 6}}));
 }
 
+// A byte-order mark is no part of the first word; a file of fewer than two
+// words holds no pair that a figure could count, and is named.
+TEST(ParseGoldStandardTest, AByteOrderMarkIsLeftOutAndAFileWithoutAPairNamed) {
+  GoldStandard gold = ParseGoldStandard("\xEF\xBB\xBFJudge judged\n", "g");
+  EXPECT_EQ(gold.words, (std::vector<std::string>{"judge", "judged"}));
+  for (std::string text : {"", "\xEF\xBB\xBF", "# only a comment\n", "cat\n"}) {
+    try {
+      ParseGoldStandard(text, "g");
+      ADD_FAILURE() << text;
+    } catch (const Exception& failure) {
+      EXPECT_EQ(failure.Message(), Say(MessageId::kGroupsWithoutPair, {"g"}));
+    }
+  }
+}
+
 TEST(ParseGoldStandardTest, AFaultyLineIsNamed) {
   struct Case {
     std::string text, line, what;
@@ -132,6 +192,10 @@ TEST(ParseGoldStandardTest, AFaultyLineIsNamed) {
       {"cat \xC4\x81\n", "1", Say(MessageId::kNotInCp1252, {"U+0101"})},
       {"e-mail\n", "1", Say(MessageId::kNotAWord, {"e-mail"})},
       {"cat 42\n", "1", Say(MessageId::kNotAWord, {"42"})},
+      // Tokens the reader would cut short: read so, they were other words.
+      {"cat caf\xC3\xA9\n", "1", Say(MessageId::kNotAWord, {"caf\xE9"})},
+      {"cat\ndog 'tis\n", "2", Say(MessageId::kNotAWord, {"'tis"})},
+      {"cat dog.\n", "1", Say(MessageId::kNotAWord, {"dog."})},
       {"cat,, dog\n", "1", std::string(MessageText(MessageId::kEmptyPart))},
       {"cat cats\n# x\nCats dog\n", "3", Say(MessageId::kWordTwice, {"cats", "1"})},
       {"cat\n~ cat\n", "2", std::string(MessageText(MessageId::kTooFewNeutral))},

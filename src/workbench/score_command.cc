@@ -185,12 +185,7 @@ int ScoreCommand(const std::string& dir, const ScoreOptions& options, Output& ou
     longest = std::max(longest, word.size());
   }
   Figures figures = Measure(gold, stem_class);
-  std::vector<Point> truncation;
-  for (size_t length = 1; length <= longest; ++length) {
-    Figures cut = Measure(gold, TruncationClasses(gold, stem_class, length));
-    truncation.push_back({cut.ui, cut.oi});
-  }
-  figures.errt = Errt({figures.ui, figures.oi}, truncation);
+  figures.errt = Errt({figures.ui, figures.oi}, TruncationLine(gold, stem_class, longest));
   PrintFigures(figures, longest, left_out, options.groups_file, out);
   if (options.worst > 0) PrintWorst(gold, stem_class, classes, options.worst, out);
   return kEnds;

@@ -166,3 +166,23 @@ TEST_F(BoundedRulesTest, TraceSaysHowAnEndlessStrippingGoesOn) {
 
 }  // namespace
 }  // namespace wortreg::testing
+
+namespace wortreg::testing {
+namespace {
+
+// A gold standard with one very long word: the truncation line has a point
+// for each of its lengths, made in one pass over the sorted words, not one
+// measuring of all words per length.
+TEST_F(BoundedRulesTest, ScoreDoesNotGrowWithTheLongestWord) {
+  const std::string groups = ReadFile(kSource + "/tables/english.groups");
+  for (size_t longest : {3000, 5000}) {
+    Write("groups.txt", groups + std::string(longest, 'q') + "\n");
+    Outcome score = Rules({"-r", kSource + "/rules", "score", "groups.txt"}, 60);
+    ASSERT_EQ(score.exit_code, 0) << score.out;
+    std::vector<std::string> lines = Lines(score.out);
+    EXPECT_EQ(lines.at(5), "ERRT  0.5185  gegen das Abschneiden nach 1 bis " + std::to_string(longest) + " Bytes");
+  }
+}
+
+}  // namespace
+}  // namespace wortreg::testing
