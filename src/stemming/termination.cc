@@ -680,12 +680,18 @@ void Search::Endless(const Form& form, const std::vector<Symbol>& original) {
 }
 
 // Where the first words tried were stop words: words of letters alone
-// from the same sets, with up to two letters in front where the word may
-// go on, until one is no stop word. A stop word equals few such words (in
-// some locales a few spellings), so a budget of some for each suffices
-// unless the path's words are hardly more than the stop words.
+// from the same sets, with letters in front where the word may go on,
+// until one is no stop word, shortest first. A stop word equals few such
+// words (in some locales a few spellings), so a budget of some for each
+// suffices at each length; and a word more than twice as long as the
+// longest stop word (spellings written out at most double a letter)
+// equals none, so the lengths tried end there. Where the word may go on,
+// a word that is no stop word is found so whenever the path has one.
 bool Search::MoreWitnesses(const Form& form, const std::vector<Symbol>& original) {
-  const size_t budget = 64 + 8 * rules_.IgnoreList.IgnoreList.Count();
+  const StopWords& stop_words = rules_.IgnoreList;
+  const size_t budget = 64 + 8 * stop_words.IgnoreList.Count();
+  size_t longest = 0;
+  for (const std::string& stop_word : stop_words.IgnoreList.Items()) longest = std::max(longest, stop_word.size());
   std::vector<std::vector<char>> choices;
   for (Symbol s : original) {
     uint32_t set = ReaderBytesOf(s);
@@ -697,19 +703,18 @@ bool Search::MoreWitnesses(const Form& form, const std::vector<Symbol>& original
     if (bytes.empty()) return false;  // Only an apostrophe: tried above.
     choices.push_back(std::move(bytes));
   }
-  size_t tried = 0;
-  for (int in_front = 0; in_front <= static_cast<int>(std::min<uint32_t>(form.room, 2)); ++in_front) {
+  const size_t most_in_front = std::min<size_t>(form.room, 2 * longest + 1);
+  for (size_t in_front = 0; in_front <= most_in_front; ++in_front) {
     std::vector<size_t> digit(in_front + choices.size(), 0);
-    for (;;) {
+    for (size_t tried = 0; tried < budget; ++tried) {
       std::string word;
-      for (int i = 0; i < in_front; ++i) word += ReadWordByte(static_cast<int>(digit[i]));
+      for (size_t i = 0; i < in_front; ++i) word += ReadWordByte(static_cast<int>(digit[i]));
       for (size_t i = 0; i < choices.size(); ++i) word += choices[i][digit[in_front + i]];
-      if (!word.empty() && !rules_.IgnoreList.Contains(word)) return TryWitness(word);
-      if (++tried >= budget) return false;
+      if (!word.empty() && !stop_words.Contains(word)) return TryWitness(word);
       // The next word: the last byte's choice first, as a counter counts.
       bool wrapped = true;  // Every word of this length tried.
       for (size_t i = digit.size(); i-- > 0;) {
-        size_t radix = i < static_cast<size_t>(in_front) ? kReadLetters : choices[i - in_front].size();
+        size_t radix = i < in_front ? kReadLetters : choices[i - in_front].size();
         if (++digit[i] < radix) {
           wrapped = false;
           break;

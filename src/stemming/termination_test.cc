@@ -230,6 +230,11 @@ TEST(TerminationTest, StopWordsNeverMakeAnEndlessSetEnd) {
   for (char c = 'a'; c <= 'z'; ++c) {
     for (char v : std::string("aeiouy")) vowels_and_pairs.push_back({c, v});
   }
+  // Every word of up to three letters that ends in e: 703 of them.
+  std::vector<std::string> short_e_words;
+  for (const std::string& word : ReaderWords("abcdefghijklmnopqrstuvwxyz", 3)) {
+    if (word.ends_with('e') && word.find('\'') == std::string::npos) short_e_words.push_back(word);
+  }
   std::vector<std::string> ab_words = {"ab"};
   for (char c = 'a'; c <= 'z'; ++c) ab_words.push_back(std::string(1, c) + "ab");
   struct Case {
@@ -243,6 +248,8 @@ TEST(TerminationTest, StopWordsNeverMakeAnEndlessSetEnd) {
        {{"", "", {"%"}}}, vowels_and_pairs},
       {"two rules undoing each other, every word of three bytes a stop word",
        {{"b", "c", {"a"}}, {"c", "b", {"a"}}}, ab_words},
+      {"every word ending in e, those of up to three letters stop words",
+       {{"", "", {"e"}}}, short_e_words},
   };
   for (const Case& c : cases) ExpectVerdict(Set(c.rules, c.stop_words), Verdict::kEndless, c.what);
 
