@@ -41,6 +41,7 @@ TopSummaries::TopSummaries(const RuleSet& rules, std::vector<bool>* fired)
 // decide it summarises those that do; any other makes the pass.
 TopSummaries::Outcome TopSummaries::Drive(std::string& word) {
   while (!frames_.empty()) {
+    if (OverBudget(word)) return Outcome::kBound;
     Frame& frame = frames_.back();
     size_t size = word.size() - frame.base;
     size_t look;
@@ -143,6 +144,19 @@ void TopSummaries::Stopped(const std::string& word) {
     }
   }
   frames_.clear();
+}
+
+// What the table and the run hold, about: the word and a checkpoint of it,
+// and each open frame's key and checkpoint, which the depth bounds. Where
+// that is over the budget, the open frames are given up: nothing is known
+// of them.
+bool TopSummaries::OverBudget(const std::string& word) {
+  size_t held = bytes_ + 2 * word.capacity() + frames_.size() * (sizeof(Frame) + 2 * depth_ + 8);
+  most_held_ = std::max(most_held_, held);
+  if (held <= budget_) return false;
+  for (Frame& frame : frames_) open_.erase(frame.key);
+  frames_.clear();
+  return true;
 }
 
 // Every top still open runs into the endless part: it never returns.

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -83,7 +84,13 @@ class TopSummaries {
 
   size_t Depth() const { return depth_; }
 
-  enum class Outcome { kBelow, kStops, kEndless };
+  // kBound: the memory the table and the run hold came to the budget.
+  enum class Outcome { kBelow, kStops, kEndless, kBound };
+
+  // The memory Summary may hold, the table's included, before it gives up
+  // with kBound: checked at each step of a summary's run, so that a top
+  // whose passes grow the word far is cut inside its work.
+  void SetBudget(size_t bytes) { budget_ = bytes; }
 
   // REQUIRES: top.size() == Depth().
   // What the passes make of `top`, with at least Depth() bytes below it:
@@ -95,6 +102,8 @@ class TopSummaries {
 
   // The memory the table holds, about.
   size_t Bytes() const { return bytes_; }
+  // The most the table and a run held at once, about.
+  size_t MostHeld() const { return most_held_; }
 
  private:
   friend bool RunBySummaries(const RuleSet& rules, std::string& word, RunDetails* details);
@@ -139,6 +148,7 @@ class TopSummaries {
   void Apply(size_t rule, std::string& word);
   void Stopped(const std::string& word);
   void Failed(bool grows);
+  bool OverBudget(const std::string& word);
   Frame& Open(size_t base);
   void Store(Frame& frame, std::string result, bool stops);
   void CountInto(Frame& into, const PassCount& passes, const std::vector<std::pair<uint32_t, PassCount>>& uses);
@@ -166,6 +176,7 @@ class TopSummaries {
   // The tops known to be endless, each with whether the word grows for ever.
   std::unordered_map<std::string, bool> endless_;
   size_t bytes_ = 0;
+  size_t budget_ = SIZE_MAX, most_held_ = 0;
   // Where a run counts its passes (RunDetails): what it tells, and the
   // whole word's counts once it stopped.
   RunObserver* observer_ = nullptr;

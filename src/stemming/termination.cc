@@ -297,7 +297,8 @@ class Search {
   void Expand(Frame& frame);
   void Visit(Next next);
   bool RepeatsHead(const Form& next, ptrdiff_t lowest) const;
-  bool SummariseTops(Next& next);
+  TopSummaries::Outcome SummariseTops(Next& next);
+  size_t most_held_ = 0;  // Of the summaries' work, with the rest held then.
   void Successors(Frame& frame);
   bool AllStopWords(const std::vector<Symbol>& original) const;
   void Revisit(uint32_t id, bool tainted);
@@ -587,25 +588,30 @@ bool Search::RepeatsHead(const Form& next, ptrdiff_t lowest) const {
 // found in the summary. The top holds bytes of replacements only: the
 // reader's bytes of a form lie within the farthest look of its start.
 // False where the summary never ends.
-bool Search::SummariseTops(Next& next) {
+TopSummaries::Outcome Search::SummariseTops(Next& next) {
   const size_t depth = summaries_.Depth();
   std::string top, result;
+  TopSummaries& summaries = next.stop_words ? stop_summaries_ : summaries_;
+  TopSummaries::Outcome outcome = TopSummaries::Outcome::kBelow;
   while (next.form.bytes.size() >= 2 * depth) {
     const size_t base = next.form.bytes.size() - depth;
     top.clear();
     for (size_t i = base; i < next.form.bytes.size(); ++i) {
-      if (IsSet(next.form.bytes[i]) || i < next.form.from_reader) return true;
+      if (IsSet(next.form.bytes[i]) || i < next.form.from_reader) return outcome;
       top += static_cast<char>(next.form.bytes[i]);
     }
-    TopSummaries::Outcome outcome =
-        (next.stop_words ? stop_summaries_ : summaries_).Summary(top, &result);
-    if (outcome == TopSummaries::Outcome::kEndless) return false;
+    // The summary's work counts against the search's bound with the rest.
+    const size_t others = BytesInUse() - summaries.Bytes();
+    summaries.SetBudget(max_bytes_ > others ? max_bytes_ - others : 0);
+    outcome = summaries.Summary(top, &result);
+    most_held_ = std::max(most_held_, others + summaries.MostHeld());
+    if (outcome == TopSummaries::Outcome::kEndless || outcome == TopSummaries::Outcome::kBound) return outcome;
     next.form.bytes.resize(base);
     for (char c : result) next.form.bytes.push_back(static_cast<unsigned char>(c));
     next.lowest = std::min<ptrdiff_t>(next.lowest, static_cast<ptrdiff_t>(base));
     if (outcome == TopSummaries::Outcome::kStops) break;
   }
-  return true;
+  return outcome;
 }
 
 // A search that goes on long is often one whose cycle needs a word longer
@@ -823,9 +829,19 @@ void Search::TryPath(const Next& next) {
 }
 
 void Search::Visit(Next next) {
-  if (next.by_pass && !SummariseTops(next)) {
+  const TopSummaries::Outcome summarised =
+      next.by_pass ? SummariseTops(next) : TopSummaries::Outcome::kBelow;
+  if (summarised == TopSummaries::Outcome::kEndless) {
     endless_.insert(stack_.back().id);
     Endless(next.form, next.original);
+    return;
+  }
+  // The stripping ends in the summary: nothing follows to search.
+  if (summarised == TopSummaries::Outcome::kStops) return;
+  if (summarised == TopSummaries::Outcome::kBound) {
+    // The word of this path would need as much to run: none is tried.
+    cut_ = true;
+    report_.bound = TerminationReport::Bound::kMemory;
     return;
   }
   if (next.form.bytes.size() > report_.max_length) {
@@ -884,7 +900,9 @@ void Search::Visit(Next next) {
     Cut(TerminationReport::Bound::kForms, next);
     return;
   }
-  if (BytesInUse() >= max_bytes_) {
+  const size_t in_use = BytesInUse();
+  most_held_ = std::max(most_held_, in_use);
+  if (in_use >= max_bytes_) {
     Cut(TerminationReport::Bound::kMemory, next);
     return;
   }
@@ -952,14 +970,15 @@ TerminationReport Search::Run() {
       Revisit(frame_id, tainted);
     }
   } catch (const std::bad_alloc&) {
-    // The machine has less memory than the bound: the search stops there.
+    // The process has less memory than the bound: the search stops there.
     stack_.clear();
     stack_bytes_ = 0;
     stack_.shrink_to_fit();
     cut_ = true;
-    report_.bound = TerminationReport::Bound::kMemory;
+    report_.bound = TerminationReport::Bound::kProcessMemory;
   }
   report_.forms = seen_.size();
+  report_.most_held = std::max(most_held_, BytesInUse());
   report_.complete = !cut_;
 
   report_.rules_known |= report_.complete;

@@ -52,13 +52,16 @@ struct TerminationReport {
   // kEndless: a word as the word reader gives it, no stop word, on which
   // StemWord fails with "Endlose Suffixersetzung bei Wort <word>".
   std::string endless_word;
-  // kUndecided: what stopped the search. kStopWords: a cycle was found,
-  // but every word tried that reaches it was a stop word.
-  enum class Bound { kNone, kLength, kForms, kMemory, kStopWords };
+  // kUndecided: what stopped the search. kMemory: its own bound
+  // (max_bytes); kProcessMemory: the process ran out of memory before.
+  // kStopWords: a cycle was found, but every word tried that reaches it
+  // was a stop word.
+  enum class Bound { kNone, kLength, kForms, kMemory, kProcessMemory, kStopWords };
   Bound bound = Bound::kNone;
   bool grows = false;       // Some replacement is longer than its ending.
   bool complete = false;    // Every form reachable from a word was searched.
   size_t forms = 0;         // Forms searched.
+  size_t most_held = 0;     // The most memory the search held, about.
   size_t farthest_look = 0; // Bytes from the end a rule looks at, at most.
   size_t max_length = 0;    // The length bound the search kept to.
   // Per rule: applied to some form reached from a word. Exact when

@@ -146,7 +146,7 @@ TEST(TerminationTest, ProvesSetsThatOnlyLookDangerous) {
 }
 
 TEST(TerminationTest, SaysSoWhenTheBoundStopsItBeforeAVerdict) {
-  RuleSet rules = Set({{"a", "bbbbbbbbbbbbbbbbbbbb", {"?"}}});
+  RuleSet rules = Set({{"a", "bbbbbbbbbbbbbbbbbbbb", {"?"}}, {"b", "", {"??????????"}}});
   TerminationLimits limits;
   limits.max_length = 8;
   TerminationReport report = AnalyseTermination(rules, limits);
@@ -191,6 +191,26 @@ std::string Describe(const std::vector<Rule>& rules) {
     description += "]";
   }
   return description;
+}
+
+// A summary whose passes grow the word to 7 MB before it ends: under a
+// bound of 4 MB the search stops inside that summary's work, at the bound,
+// and says so.
+TEST(TerminationTest, TheBoundHoldsInsideASummarysWork) {
+  std::vector<Rule> rules = {{"zb", std::string(100'000, '\x01') + "z\x80", {"?"}}};
+  for (int j = 0; j < 70; ++j) {
+    rules.push_back({std::string("z") + static_cast<char>(0x80 + j),
+                     std::string(100'000, '\x01') + "z" + static_cast<char>(0x81 + j), {"?"}});
+  }
+  TerminationLimits limits;
+  limits.max_bytes = 4 << 20;
+  TerminationReport report = AnalyseTermination(Set(rules), limits);
+  EXPECT_EQ(report.verdict, Verdict::kUndecided);
+  EXPECT_EQ(report.bound, TerminationReport::Bound::kMemory);
+  // About: a pass's growth and the word's buffer doubling may go past it.
+  EXPECT_LT(report.most_held, limits.max_bytes + (1 << 20));
+  // Without the bound, the same search proves it.
+  EXPECT_EQ(AnalyseTermination(Set(rules)).verdict, Verdict::kEnds);
 }
 
 // Random small rule sets, growing ones among them: each is decided;

@@ -94,6 +94,7 @@ constexpr Entry kCatalogue[] = {
     {MessageId::kEndsSearched, "Endlosigkeit: ausgeschlossen – bei jedem Wort enden die Ersetzungen ({})"},
     {MessageId::kEndsSearchedNoGrowth, "Endlosigkeit: ausgeschlossen – bei jedem Wort enden die Ersetzungen ({}; kein Wort wird länger)"},
     {MessageId::kUndecidedMemory, "Endlosigkeit: nicht entschieden – die Suche hat ihre Speichergrenze von {} MiB erreicht ({}), ohne ein endloses Wort zu finden"},
+    {MessageId::kUndecidedProcessMemory, "Endlosigkeit: nicht entschieden – der Arbeitsspeicher des Prozesses ging zu Ende ({}), ohne dass ein endloses Wort gefunden war"},
     {MessageId::kUndecidedStopWords, "Endlosigkeit: nicht entschieden – die Wörter, die eine endlose Ersetzung erreichen, waren alle Stoppwörter ({})"},
     {MessageId::kUndecidedLength, "Endlosigkeit: nicht entschieden – gesucht bis zu Wortformen von {} Bytes, {}, ohne ein endloses Wort zu finden"},
     {MessageId::kUnusedRulesUnknown, "Nie angewandte Regeln: nicht ermittelt, die Suche ist unvollständig"},

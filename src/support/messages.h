@@ -80,6 +80,7 @@ enum class MessageId {
   kEndsSearched,
   kEndsSearchedNoGrowth,
   kUndecidedMemory,
+  kUndecidedProcessMemory,
   kUndecidedStopWords,
   kUndecidedLength,
   kUnusedRulesUnknown,

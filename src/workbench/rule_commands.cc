@@ -39,6 +39,9 @@ std::string Verdict(const TerminationReport& report) {
   if (report.bound == Bound::kMemory) {
     return Say(MessageId::kUndecidedMemory, {std::to_string(kCheckMemory >> 20), searched});
   }
+  if (report.bound == Bound::kProcessMemory) {
+    return Say(MessageId::kUndecidedProcessMemory, {searched});
+  }
   if (report.bound == Bound::kStopWords) {
     return Say(MessageId::kUndecidedStopWords, {searched});
   }
