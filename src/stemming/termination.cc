@@ -243,6 +243,7 @@ class Search {
     stop_fired_.assign(rules.Rules.size(), false);
     size_t growth = 0;
     const std::array<bool, 256> possible = PossibleBytes(rules);
+    RuleSet live;  // The rules some word may meet.
     for (const Rule& rule : rules.Rules) {
       report_.grows |= rule.replacement.size() > rule.ending.size();
       if (rule.replacement.size() > rule.ending.size()) {
@@ -251,11 +252,16 @@ class Search {
       if (!RuleCanNeverApply(rule, possible)) {
         ++live_rules_;
         shortens_ &= rule.replacement.size() < rule.ending.size();
+        live.Rules.push_back(rule);
       }
       size_t longest_pattern = 0;
       for (const std::string& p : rule.patterns) longest_pattern = std::max(longest_pattern, p.size());
       report_.farthest_look = std::max(report_.farthest_look, rule.ending.size() + longest_pattern);
     }
+    report_.shortens = shortens_;
+    // No rule lengthens the word and no chain of rules that keep its
+    // length comes back to one: every stripping ends, by the rules alone.
+    shortens_ = shortens_ || EveryStrippingEnds(live);
     max_forms_ = limits.max_forms;
     max_bytes_ = limits.max_bytes;
     // Longer forms go on by the summaries of their tops (SummariseTops):
@@ -323,8 +329,10 @@ class Search {
 
   const RuleSet& rules_;
   const bool record_reached_;
-  // Every rule makes the word shorter: every stripping ends, searched or not.
-  // (Rules no word ever meets left out.)
+  // Every stripping ends, searched or not: every rule makes the word
+  // shorter, or no rule lengthens it and no chain of rules that keep its
+  // length comes back to a rule it took (EveryStrippingEnds). (Rules no
+  // word ever meets left out.)
   bool shortens_ = true;
   size_t live_rules_ = 0;  // Rules some word may meet.
   TerminationReport report_;

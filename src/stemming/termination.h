@@ -59,6 +59,10 @@ struct TerminationReport {
   enum class Bound { kNone, kLength, kForms, kMemory, kProcessMemory, kStopWords };
   Bound bound = Bound::kNone;
   bool grows = false;       // Some replacement is longer than its ending.
+  // Every rule some word meets makes the word shorter. Where the search is
+  // not complete and the verdict is kEnds, it was proved so, or else by
+  // the chains of rules that keep the word's length (EveryStrippingEnds).
+  bool shortens = false;
   bool complete = false;    // Every form reachable from a word was searched.
   size_t forms = 0;         // Forms searched.
   size_t most_held = 0;     // The most memory the search held, about.

@@ -165,7 +165,7 @@ TEST(TerminationTest, SaysSoWhenTheBoundStopsItBeforeAVerdict) {
   EXPECT_EQ(shortening.verdict, Verdict::kEnds);
   EXPECT_FALSE(shortening.complete);
   TerminationReport bounded =
-      AnalyseTermination(Set({{"z", "", patterns}, {"q", "k", {"x"}}}), small);
+      AnalyseTermination(Set({{"z", "", patterns}, {"q", "kk", {"x"}}}), small);
   EXPECT_EQ(bounded.verdict, Verdict::kUndecided);
   EXPECT_EQ(bounded.bound, TerminationReport::Bound::kMemory);
   EXPECT_EQ(bounded.bound, TerminationReport::Bound::kMemory);
@@ -213,7 +213,8 @@ TEST(TerminationTest, TheBoundHoldsInsideASummarysWork) {
   EXPECT_EQ(AnalyseTermination(Set(rules)).verdict, Verdict::kEnds);
 }
 
-// Random small rule sets, growing ones among them: each is decided;
+// Random small rule sets, growing ones among them, some with long endings
+// and far-looking patterns: each is decided;
 // whenever a short word's stripping is endless, the search finds an
 // endless word, and every word it names is endless; every rule a short
 // word takes is found applied.
@@ -221,6 +222,14 @@ TEST(TerminationTest, AgreesWithBruteForceOnRandomRuleSets) {
   std::mt19937 random(20261213);
   for (int round = 0; round < 3000; ++round) {
     std::vector<Rule> rules = RandomRules(random, 4, "ab#", "ab%*?#");
+    // Now and then a long ending, and a pattern that looks beyond most
+    // words: tests that fail by the word's length, and long forms.
+    if (round % 4 == 1) {
+      std::string ending, far(5 + random() % 4, '?');
+      for (size_t n = 4 + random() % 4; n > 0; --n) ending += "ab"[random() % 2];
+      rules.insert(rules.begin() + random() % (rules.size() + 1), {ending, ending.substr(0, random() % 3), {"?"}});
+    }
+    if (round % 4 == 3) rules[random() % rules.size()].patterns.push_back(std::string(5 + random() % 4, '?'));
     RuleSet set = Set(rules);
     TerminationReport report = AnalyseTermination(set);
     std::string brute = BruteForceEndless(set, "abce'", 5);

@@ -91,6 +91,7 @@ constexpr Entry kCatalogue[] = {
     {MessageId::kChecked, "Regelsatz {}: {}, {}; geprüft in {} s"},
     {MessageId::kSearched, "{} untersucht"},
     {MessageId::kEndsShorter, "Endlosigkeit: ausgeschlossen – jede Regel macht das Wort kürzer"},
+    {MessageId::kEndsNoKeepingCycle, "Endlosigkeit: ausgeschlossen – keine Regel macht das Wort länger, und keine Folge von Regeln, die seine Länge halten, kehrt zu einer ihrer Regeln zurück"},
     {MessageId::kEndsSearched, "Endlosigkeit: ausgeschlossen – bei jedem Wort enden die Ersetzungen ({})"},
     {MessageId::kEndsSearchedNoGrowth, "Endlosigkeit: ausgeschlossen – bei jedem Wort enden die Ersetzungen ({}; kein Wort wird länger)"},
     {MessageId::kUndecidedMemory, "Endlosigkeit: nicht entschieden – die Suche hat ihre Speichergrenze von {} MiB erreicht ({}), ohne ein endloses Wort zu finden"},

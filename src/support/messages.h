@@ -77,6 +77,7 @@ enum class MessageId {
   kChecked,
   kSearched,
   kEndsShorter,
+  kEndsNoKeepingCycle,
   kEndsSearched,
   kEndsSearchedNoGrowth,
   kUndecidedMemory,

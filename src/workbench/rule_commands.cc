@@ -27,7 +27,7 @@ std::string Verdict(const TerminationReport& report) {
   switch (report.verdict) {
     case Verdict::kEnds:
       if (!report.complete) {
-        return std::string(MessageText(MessageId::kEndsShorter));
+        return std::string(MessageText(report.shortens ? MessageId::kEndsShorter : MessageId::kEndsNoKeepingCycle));
       }
       return Say(report.grows ? MessageId::kEndsSearched : MessageId::kEndsSearchedNoGrowth, {searched});
     case Verdict::kEndless:
