@@ -1,6 +1,7 @@
 // Rule sets built to make the program and the workbench take long or much
 // memory: each command must end within the run's timeout and the memory it
 // states, with its verdict, however the rules count, grow or look far.
+#include <random>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,82 @@ TEST_F(BoundedRulesTest, ScoreDoesNotGrowWithTheLongestWord) {
     std::vector<std::string> lines = Lines(score.out);
     EXPECT_EQ(lines.at(5), "ERRT  0.5185  gegen das Abschneiden nach 1 bis " + std::to_string(longest) + " Bytes");
   }
+}
+
+}  // namespace
+}  // namespace wortreg::testing
+
+namespace wortreg::testing {
+namespace {
+
+std::string RandomAb(std::mt19937& random, size_t length) {
+  std::string bytes(length, 'a');
+  for (char& c : bytes) c = "ab"[random() % 2];
+  return bytes;
+}
+
+// Sets that took check past its bound or left it undecided: each is
+// decided, within the bound.
+TEST_F(BoundedRulesTest, CheckDecidesWithinItsBound) {
+  std::mt19937 random(41);
+  const std::string a2000 = RandomAb(random, 2000), b2000 = RandomAb(random, 2000);
+  const std::string a5000 = RandomAb(random, 5000), b5000 = RandomAb(random, 5000);
+  std::string short_e_words;  // Every word of up to three letters ending in e.
+  for (char x = 'a'; x <= 'z'; ++x) {
+    for (char y = 'a'; y <= 'z'; ++y) short_e_words += std::string{x, y, 'e'} + "\r\n";
+    short_e_words += std::string{x, 'e'} + "\r\n";
+  }
+  short_e_words += "e\r\n";
+  struct Case {
+    const char* what;
+    RuleList rules;
+    std::string stop_words;
+    int exit_code;
+    std::string verdict;  // The start of check's second line.
+  } cases[] = {
+      {"endings of 2,000 bytes, no rule lengthening the word",
+       {{"z", "", "?"}, {a2000, b2000, "x"}, {"a", "", std::string(2000, '?')}}, "", 0,
+       "Endlosigkeit: ausgeschlossen"},
+      {"endings of 5,000 bytes that undo each other",
+       {{"z", "", "?"}, {a5000, b5000, "x"}, {b5000, a5000, "x"}, {"a", "", std::string(5000, '?')}}, "", 2,
+       "Endlose Suffixersetzung bei Wort ax"},
+      {"every word ending in e endless, the short ones stop words", {{"", "", "e"}}, short_e_words, 2,
+       "Endlose Suffixersetzung bei Wort aaae"},
+  };
+  for (const Case& c : cases) {
+    SetRuleSet(c.rules, c.stop_words);
+    Outcome check = Rules({"check"}, 60);
+    EXPECT_EQ(check.exit_code, c.exit_code) << c.what << "\n" << check.out.substr(0, 1000);
+    EXPECT_TRUE(Lines(check.out).at(1).starts_with(c.verdict)) << c.what << "\n" << check.out.substr(0, 1000);
+    ExpectWithinMemory(check, c.what);
+  }
+}
+
+}  // namespace
+}  // namespace wortreg::testing
+
+namespace wortreg::testing {
+namespace {
+
+// Where the process's memory ends before check's own bound, check says
+// that, not the bound.
+TEST_F(BoundedRulesTest, CheckNamesTheLimitItMet) {
+  SKIP_ON_WINDOWS();
+  if (Emulated()) GTEST_SKIP() << "the emulator itself needs more address space than the limit";
+#ifdef WORTREG_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  std::mt19937 random(41);
+  const std::string a = RandomAb(random, 5000), b = RandomAb(random, 5000);
+  SetRuleSet({{"z", "", "?"}, {a, b, "x"}, {b, a, "x"}, {"a", "", std::string(5000, '?')}}, "");
+  Invocation invocation;
+  invocation.workbench = true;
+  invocation.address_space_limit = size_t{300} << 20;
+  Outcome check = Run({"check"}, invocation);
+  EXPECT_EQ(check.exit_code, 3) << check.out;
+  EXPECT_TRUE(Lines(check.out).at(1).starts_with(
+      "Endlosigkeit: nicht entschieden \x96 der Arbeitsspeicher des Prozesses ging zu Ende ("))
+      << check.out;
 }
 
 }  // namespace
