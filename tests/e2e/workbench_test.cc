@@ -317,7 +317,12 @@ TEST_F(WorkbenchTest, CheckProvesTheShippedSetEndlessFree) {
   std::vector<std::string> lines = Lines(check.out);
   ASSERT_EQ(lines.size(), 3u) << check.out;
   EXPECT_TRUE(lines[0].starts_with("Regelsatz rules: 108 Regeln, 168 Stoppw\xF6rter; gepr\xFC" "ft in "));
-  EXPECT_TRUE(lines[1].starts_with("Endlosigkeit: ausgeschlossen \x96 bei jedem Wort enden")) << lines[1];
+  // No rule lengthens a word, and no chain of those that keep its length
+  // comes back to one: proved by the rules; the search goes on until it
+  // has met every rule, for the parts that do nothing.
+  EXPECT_EQ(lines[1],
+            "Endlosigkeit: ausgeschlossen \x96 keine Regel macht das Wort l\xE4nger, und keine Folge von Regeln, "
+            "die seine L\xE4nge halten, kehrt zu einer ihrer Regeln zur\xFC" "ck");
   EXPECT_EQ(lines[2], "Tote Teile: keine");
 }
 
@@ -407,10 +412,11 @@ TEST_F(WorkbenchTest, CheckDecidesSetsThatGrowFarAndEnd) {
 #ifdef WORTREG_SANITIZED
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
-  // The same patterns beside a rule that changes a byte: millions of
-  // word forms, more than 150 MB of address space hold.
+  // The same patterns beside a rule that lengthens the word: millions of
+  // word forms, more than 150 MB of address space hold. The limit met is
+  // the process's, and check names it.
   FreshDirectory();
-  SetRuleSet({shortening, {"q", "k", "x"}}, "");
+  SetRuleSet({shortening, {"q", "kk", "x"}}, "");
   Invocation small;
   small.workbench = true;
   small.timeout_seconds = 300;
@@ -418,7 +424,7 @@ TEST_F(WorkbenchTest, CheckDecidesSetsThatGrowFarAndEnd) {
   check = Run({"check"}, small);
   EXPECT_EQ(check.exit_code, 3) << check.out;
   EXPECT_TRUE(Lines(check.out).at(1).starts_with(
-      "Endlosigkeit: nicht entschieden \x96 die Suche hat ihre Speichergrenze von 1024 MiB erreicht ("))
+      "Endlosigkeit: nicht entschieden \x96 der Arbeitsspeicher des Prozesses ging zu Ende ("))
       << check.out;
 }
 
