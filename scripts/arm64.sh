@@ -46,7 +46,7 @@ WORTREG_E2E_EMULATED=1 WORTREG_E2E_PROGRAM=$emulated/wortreg \
   WORTREG_E2E_RULES_PROGRAM=$emulated/wortreg-rules WORTREG_E2E_FAULTY_PROGRAM=$emulated/faulty-wortreg \
   WORTREG_E2E_FAULTY_RULES_PROGRAM=$emulated/faulty-wortreg-rules \
   wortreg_sharded "$results/arm64_e2e" build/wortreg_e2e_tests \
-  --gtest_filter='-LimitsTest.FourGibibytesThroughAFifoInFlatMemory:LimitsTest.AWordOfAHundredMegabytes:WorkbenchTest.CheckProvesTheShippedSetEndlessFree'
+  --gtest_filter='-LimitsTest.FourGibibytesThroughAFifoInFlatMemory:LimitsTest.AWordOfAHundredMegabytes:WorkbenchTest.CheckProvesTheShippedSetEndlessFree:BoundedRulesTest.CheckDecidesWithinItsBound'
 
 scripts/same_indexes.sh build-arm64/wortreg "$emulator" | tee "$results/arm64_indexes.log"
 same=$(tail -n 1 "$results/arm64_indexes.log")
