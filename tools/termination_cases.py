@@ -18,9 +18,22 @@ shortening one rule cutting z where one of 15 patterns (ab, ??ab, ...)
            accepts; short16 the same for 16 endings; bounded beside a rule
            that changes q after x to k, which the search has to follow.
 stop_*     endless sets whose short endless words are stop words, and
-           only_ab, whose rule 1 takes the stop word ab alone.
+           only_ab, whose rule 1 takes the stop word ab alone; stop_e:
+           every word ending in e, the 703 of up to three letters stop
+           words.
+counterN   a binary counter in the word's last N bytes (b one, a nought)
+           that overflows to noughts: a cycle of 2^N passes; counter40far
+           beside a rule that wants a Q 61 bytes in front, which no word
+           holds.
+towers40end the towers of 40 discs without the rule that starts them
+           again: xgo ends as xB after 2^42 - 2 passes.
+long2000   an ending of 2,000 random bytes of a and b replaced by another
+           after x, and a rule that looks 2,000 bytes far: no rule
+           lengthens the word; swap5000 two such endings of 5,000 bytes
+           that undo each other.
 """
 import os
+import random
 import sys
 
 
@@ -57,6 +70,10 @@ def towers(k, below=b'B'):
     return rules + [(disc(0) + b'0', b'', [b'?']), (b'B', below + disc(k) + b'0', [b'?'])]
 
 
+def counter(n):
+    return [(b'a' + b'b' * k, b'b' + b'a' * k, [b'?']) for k in range(n)] + [(b'b' * n, b'a' * n, [b'?'])]
+
+
 def main(top):
     make(top, 'growing', [(b'z' + code(i), b'y' * 1000 + b'z' + code(i + 1), [b'?']) for i in range(70)]
          + [(b'qqq', b'', [b'?' * 80000])], text=b'xzaa')
@@ -77,6 +94,21 @@ def main(top):
          b'ab\r\n' + b''.join(bytes([c]) + b'ab\r\n' for c in range(97, 123)), b'xxab')
     make(top, 'stop_eszett', [(b's', b's', [b'sa'])], b'a\xdf\r\n', b'bass')
     make(top, 'only_ab', [(b'b', b'c', [b'??']), (b'b', b'x', [b'a'])], b'ab\r\n', b'ab')
+    letters = [bytes([c]) for c in range(97, 123)]
+    short_e = [w for w in letters + [x + y for x in letters for y in letters]
+               + [x + y + b'e' for x in letters for y in letters] if w.endswith(b'e')]
+    make(top, 'stop_e', [(b'', b'', [b'e'])], b''.join(w + b'\r\n' for w in short_e), b'aaae')
+    for n in (24, 40):
+        make(top, f'counter{n}', counter(n), text=b'x' + b'a' * n)
+    make(top, 'counter40far', [(b'', b'', [b'?' * 60 + b'Q'])] + counter(40), text=b'x' + b'a' * 40)
+    make(top, 'towers40end', towers(40)[:-1], text=b'xgo go')
+    rng = random.Random(41)
+    ab = lambda n: bytes(rng.choice(b'ab') for _ in range(n))
+    a, b = ab(2000), ab(2000)
+    make(top, 'long2000', [(b'z', b'', [b'?']), (a, b, [b'x']), (b'a', b'', [b'?' * 2000])], text=b'ax' + a)
+    a, b = ab(5000), ab(5000)
+    make(top, 'swap5000', [(b'z', b'', [b'?']), (a, b, [b'x']), (b, a, [b'x']), (b'a', b'', [b'?' * 5000])],
+         text=b'ax' + a)
 
 
 if __name__ == '__main__':
