@@ -31,7 +31,7 @@ for name in counter40 counter40far; do
   run "$name: check" "$build/wortreg-rules" check
 done
 case_dir=$dir/towers40end
-run "towers40end: trace xgo" bash -c "ulimit -v 1048576; '$build/wortreg-rules' trace xgo | tail -2"
+run "towers40end: trace xgo" bash -o pipefail -c "ulimit -v 1048576; '$build/wortreg-rules' trace xgo | tail -2"
 run "towers40end: stats" "$build/wortreg-rules" stats t.txt
 for name in stop_e long2000 swap5000; do
   case_dir=$dir/$name
