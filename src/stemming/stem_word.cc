@@ -16,22 +16,26 @@ namespace {
   Raise<Exception>(MessageId::kEndlessStripping, as_read);
 }
 
-}  // namespace
-
-void StemWord(const RuleSet& rules, std::string_view as_read, std::string& word) {
-  // Brent: the word is compared with the one at the last checkpoint;
-  // checkpoints are taken after 1, 2, 4, 8, ... passes, so a cycle of any
-  // length is met again once the distance between checkpoints reaches its
-  // length. Until the first pass the checkpoint is the word as read, which
-  // needs no copy: most words take no pass or one.
-  // A word that takes many passes, or grows far, goes on by summaries.
+// Brent: the word is compared with the one at the last checkpoint;
+// checkpoints are taken after 1, 2, 4, 8, ... passes, so a cycle of any
+// length is met again once the distance between checkpoints reaches its
+// length. Until the first pass the checkpoint is the word as read, which
+// needs no copy: most words take no pass or one.
+// A word that takes many passes, or grows far, goes on by summaries.
+// `told(rule, before)` hears of each pass before it is made; the plain
+// run's is empty and inlined away.
+template <class Told>
+void Strip(const RuleSet& rules, std::string_view as_read, std::string& word, RunDetails* details, Told told) {
   std::string checkpoint;
   std::string_view last = as_read;
   size_t distance = 1, since = 0, passes = 0;
-  while (StripSuffix(rules, word)) {
+  for (size_t rule = RuleFor(rules, word); rule != kNoRule; rule = RuleFor(rules, word)) {
+    told(rule, word);
+    word.resize(word.size() - rules.Rules[rule].ending.size());
+    word += rules.Rules[rule].replacement;
     if (word == last) RaiseEndless(as_read);
     if (++passes == kPassesBeforeSummaries || word.size() > as_read.size() + kGrowthBeforeSummaries) {
-      if (!RunBySummaries(rules, word)) RaiseEndless(as_read);
+      if (!RunBySummaries(rules, word, details)) RaiseEndless(as_read);
       return;
     }
     if (++since == distance) {
@@ -43,32 +47,28 @@ void StemWord(const RuleSet& rules, std::string_view as_read, std::string& word)
   }
 }
 
+}  // namespace
+
+void StemWord(const RuleSet& rules, std::string_view as_read, std::string& word) {
+  Strip(rules, as_read, word, nullptr, [](size_t, std::string_view) {});
+}
+
 void StemWord(const RuleSet& rules, std::string_view as_read, std::string& word, RunDetails& details) {
-  if (details.uses != nullptr) details.uses->assign(rules.Rules.size(), PassCount());
-  std::string checkpoint;
-  std::string_view last = as_read;
-  size_t distance = 1, since = 0, passes = 0;
   details.grows = false;
-  for (size_t rule = RuleFor(rules, word); rule != kNoRule; rule = RuleFor(rules, word)) {
-    if (details.observer != nullptr) details.observer->Pass(rule, word);
-    if (details.uses != nullptr) (*details.uses)[rule] += 1;
-    word.resize(word.size() - rules.Rules[rule].ending.size());
-    word += rules.Rules[rule].replacement;
-    if (word == last) RaiseEndless(as_read);
-    if (++passes == kPassesBeforeSummaries || word.size() > as_read.size() + kGrowthBeforeSummaries) {
-      std::vector<PassCount> before;
-      if (details.uses != nullptr) before = std::move(*details.uses);
-      if (!RunBySummaries(rules, word, &details)) RaiseEndless(as_read);
-      for (size_t i = 0; i < before.size(); ++i) (*details.uses)[i] += before[i];
-      return;
-    }
-    if (++since == distance) {
-      checkpoint = word;
-      last = checkpoint;
-      distance *= 2;
-      since = 0;
-    }
+  // The summaries count the rule uses of their run afresh: those of the
+  // passes before are kept aside and added.
+  std::vector<PassCount> before(details.uses != nullptr ? rules.Rules.size() : 0);
+  if (details.uses != nullptr) details.uses->clear();
+  Strip(rules, as_read, word, &details, [&](size_t rule, std::string_view at) {
+    if (details.observer != nullptr) details.observer->Pass(rule, at);
+    if (!before.empty()) before[rule] += 1;
+  });
+  if (details.uses == nullptr) return;
+  if (details.uses->empty()) {
+    *details.uses = std::move(before);  // No summaries were needed.
+    return;
   }
+  for (size_t i = 0; i < before.size(); ++i) (*details.uses)[i] += before[i];
 }
 
 void StemWord(const RuleSet& rules, std::string& word) {
