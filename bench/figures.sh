@@ -19,13 +19,11 @@ runs=${1:-11}
 cd "$(dirname "$0")/.."
 root=$PWD
 . scripts/lib.sh
-wortreg_need $WORTREG_BUILD_PACKAGES bible-kjv wordnet-base time bc
+. bench/inputs.sh
 build=build-release
-wortreg_configure $build -DCMAKE_BUILD_TYPE=Release -DWORTREG_TESTS=OFF
-ninja -C $build wortreg gen_text >/dev/null
+bench_build $build
 wortreg=$root/$build/wortreg
 data=$root/$build/bench-data
-. bench/inputs.sh
 bench_inputs "$data" "$root/$build/gen_text"
 head -c 1000000 "$data/kjv.txt" >"$data/kjv1.txt"
 echo "the a of" >"$data/tiny.txt"

@@ -26,26 +26,6 @@ wortreg_differential_texts "$data"
 
 windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
-# run_both DIR LOCALE TEXT: both programs in DIR (holding rules/); prints
-# nothing and succeeds when their indexes and exit codes are the same.
-run_both() {
-  local dir=$1 locale=$2 text=$3 env=(env -u LC_ALL -u LC_COLLATE -u LANG) lin win
-  [ "$locale" != none ] && env+=(LC_ALL="$locale" LANG="$locale")
-  rm -f "$dir/linux.ndx" "$dir/windows.ndx"
-  set +e
-  (cd "$dir" && "${env[@]}" "$OLDPWD/build/wortreg" "$text" linux.ndx </dev/null >/dev/null)
-  lin=$?
-  (cd "$dir" && "${env[@]}" WINEDEBUG=-all "$loader" "$exe" "$(windows_path "$text")" windows.ndx \
-     </dev/null >/dev/null 2>&1)
-  win=$?
-  set -e
-  if [ "$lin" != "$win" ] || ! cmp -s "$dir/linux.ndx" "$dir/windows.ndx"; then
-    echo "differs: $(basename "$text"), $(basename "$dir") rules, locale $locale (exit $lin / $win)"
-    diff "$dir/linux.ndx" "$dir/windows.ndx" | head -n 10 | cat -v
-    return 1
-  fi
-}
-
 same=0
 differ=0
 # Beyond the default order and German, the first 2 MB of the English, so
@@ -66,7 +46,7 @@ for named in english:rules empty:"$empty" high-bytes:tests/collation/rules; do
     english=$data/english.txt
     case $locale in none | en_US.* | de_DE.*) ;; *) english=$data/english-slice.txt ;; esac
     for text in "$english" "$data/apostrophes.txt"; do
-      if run_both "$dir" "$locale" "$text"; then
+      if wortreg_run_both "$dir" "$locale" "$text" "$(windows_path "$text")" "$loader" "$exe"; then
         same=$((same + 1))
       else
         differ=$((differ + 1))

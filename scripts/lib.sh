@@ -114,3 +114,28 @@ wortreg_sharded() {
   done
   return $rc
 }
+
+# wortreg_run_both DIR LOCALE TEXT OTHER_TEXT OTHER...: build/wortreg indexes
+# TEXT and the command OTHER... indexes OTHER_TEXT (the same file, as that
+# program names it), each in DIR, which holds rules/, under LOCALE (none: no
+# locale set). Prints nothing and succeeds when the indexes and the exit
+# codes are the same; otherwise prints how they differ and fails.
+# REQUIRES: the current directory is the source tree's top.
+wortreg_run_both() {
+  local dir=$1 locale=$2 text=$3 other_text=$4 program=$PWD/build/wortreg ours theirs
+  local env=(env -u LC_ALL -u LC_COLLATE -u LANG)
+  shift 4
+  [ "$locale" != none ] && env+=(LC_ALL="$locale" LANG="$locale")
+  rm -f "$dir/reference.ndx" "$dir/other.ndx"
+  set +e
+  (cd "$dir" && "${env[@]}" "$program" "$text" reference.ndx </dev/null >/dev/null 2>&1)
+  ours=$?
+  (cd "$dir" && "${env[@]}" WINEDEBUG=-all "$@" "$other_text" other.ndx </dev/null >/dev/null 2>&1)
+  theirs=$?
+  set -e
+  if [ "$ours" != "$theirs" ] || ! cmp -s "$dir/reference.ndx" "$dir/other.ndx"; then
+    echo "differs: $(basename "$text"), $(basename "$dir") rules, locale $locale (exit $ours / $theirs)"
+    diff "$dir/reference.ndx" "$dir/other.ndx" | head -n 10 | cat -v
+    return 1
+  fi
+}

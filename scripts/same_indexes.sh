@@ -21,25 +21,6 @@ data=$root/build/same-indexes
 wortreg_differential_texts "$data"
 bench_inputs "$data" "$root/build/gen_text"
 
-# run_both DIR LOCALE TEXT: both programs in DIR (holding rules/); prints
-# nothing and succeeds when their indexes and exit codes are the same.
-run_both() {
-  local dir=$1 locale=$2 text=$3 env=(env -u LC_ALL -u LC_COLLATE -u LANG) ours theirs
-  [ "$locale" != none ] && env+=(LC_ALL="$locale" LANG="$locale")
-  rm -f "$dir/reference.ndx" "$dir/other.ndx"
-  set +e
-  (cd "$dir" && "${env[@]}" "$root/build/wortreg" "$text" reference.ndx </dev/null >/dev/null)
-  ours=$?
-  (cd "$dir" && "${env[@]}" "${other[@]}" "$text" other.ndx </dev/null >/dev/null)
-  theirs=$?
-  set -e
-  if [ "$ours" != "$theirs" ] || ! cmp -s "$dir/reference.ndx" "$dir/other.ndx"; then
-    echo "differs: $(basename "$text"), $(basename "$dir") rules, locale $locale (exit $ours / $theirs)"
-    diff "$dir/reference.ndx" "$dir/other.ndx" | head -n 10 | cat -v
-    return 1
-  fi
-}
-
 same=0
 differ=0
 # A fresh copy of each rule directory, in a directory of its own.
@@ -52,7 +33,7 @@ compare() {
   local dir=$data/$1 locale=$2 text
   shift 2
   for text in "$@"; do
-    if run_both "$dir" "$locale" "$text"; then
+    if wortreg_run_both "$dir" "$locale" "$text" "$text" "${other[@]}"; then
       same=$((same + 1))
     else
       differ=$((differ + 1))

@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, in named stages:
+#   quick      the loop while changing the code, not part of the full run:
+#              the program and the unit tests built, the unit tests and the
+#              end-to-end tests not labelled slow run (well under a minute
+#              after a small change)
 #   native     the order of the source's rooms, the unit and end-to-end
 #              tests (the unit tests also under several locales, which must
 #              not change their outcome)
@@ -23,6 +27,7 @@
 #
 #   scripts/test.sh              every stage, in this order
 #   scripts/test.sh STAGE...     the named stages only, in the order above
+#   scripts/test.sh quick        the quick loop
 #
 # A failing stage stops the command and is named. The counts come from the
 # runners' own results (JUnit and GoogleTest XML in build/results/).
@@ -32,9 +37,9 @@ cd "$(dirname "$0")/.."
 
 all_stages="native sanitized threads portable fuzz windows arm64 packages"
 for s in "$@"; do
-  case " $all_stages " in
+  case " quick $all_stages " in
     *" $s "*) ;;
-    *) echo "test.sh: no stage \"$s\"; the stages are: $all_stages" >&2; exit 64 ;;
+    *) echo "test.sh: no stage \"$s\"; the stages are: quick $all_stages" >&2; exit 64 ;;
   esac
 done
 chosen=" ${*:-$all_stages} "
@@ -91,6 +96,13 @@ run_ctest() {  # run_ctest DIR NAME [CTEST OPTION...]
 }
 
 # Each stage builds what it needs, so any of them can run alone.
+stage_quick() {
+  scripts/check_rooms.sh
+  wortreg_configure build
+  ninja -C build wortreg_unit_tests wortreg_e2e_tests
+  run_ctest build quick -LE slow
+}
+
 stage_native() {
   scripts/check_rooms.sh
   wortreg_configure build
@@ -161,7 +173,7 @@ stage_packages() {
   scripts/check_packages.sh
 }
 
-for s in $all_stages; do
+for s in quick $all_stages; do
   wanted "$s" || continue
   begin "$s"
   "stage_$s"

@@ -12,9 +12,10 @@
 # which target was tested and why.
 #
 #   scripts/windows.sh            build and test
-#   scripts/windows.sh --build    build only: build-win/wortreg.exe
+#   scripts/windows.sh --build    build the programs only: build-win/wortreg.exe
+#                                 and wortreg-rules.exe
 #   scripts/windows.sh --build x86_64
-#                                 and build-win64/wortreg.exe too
+#                                 and those of build-win64/ too
 #   scripts/windows.sh --probe    print the target that would be tested
 #                                 (its loader, and why), building nothing
 #
@@ -23,12 +24,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 
-# build_windows DIR TOOLCHAIN: configures (again when the options change) and
-# builds.
+# build_windows DIR TOOLCHAIN [TARGET...]: configures (again when the options
+# change) and builds the targets, by default all of them.
 build_windows() {
-  wortreg_configure "$1" -DCMAKE_TOOLCHAIN_FILE="$2" -DCMAKE_BUILD_TYPE=Release \
+  local dir=$1 toolchain=$2
+  shift 2
+  wortreg_configure "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DWORTREG_WERROR=ON
-  ninja -C "$1"
+  ninja -C "$dir" "$@"
 }
 
 # The 64-bit loader itself: the `wine` wrapper takes the 32-bit one whenever
@@ -124,11 +127,11 @@ if [ "${1:-}" = "--probe" ]; then
 fi
 
 wortreg_need $WORTREG_BUILD_PACKAGES g++-mingw-w64-i686
-build_windows build-win cmake/mingw-i686.cmake
 if [ "${1:-}" = "--build" ]; then
+  build_windows build-win cmake/mingw-i686.cmake wortreg wortreg-rules
   [ "${2:-i686}" = i686 ] && exit 0
   wortreg_need g++-mingw-w64-x86-64
-  build_windows build-win64 cmake/mingw-x86_64.cmake
+  build_windows build-win64 cmake/mingw-x86_64.cmake wortreg wortreg-rules
   exit 0
 fi
 
@@ -137,8 +140,13 @@ probe_target
 
 dir=build-win
 if [ "$target" = x86_64 ]; then
+  # The i686 build is then what ships, not what is tested: its programs
+  # alone, still with warnings as errors.
+  build_windows build-win cmake/mingw-i686.cmake wortreg wortreg-rules
   dir=build-win64
   build_windows "$dir" cmake/mingw-x86_64.cmake
+else
+  build_windows build-win cmake/mingw-i686.cmake
 fi
 echo "Windows target tested: $target ($dir/wortreg.exe under $loader): $reason"
 # The shipped i686 program is built with SSE2 (cmake/mingw-i686.cmake): it
