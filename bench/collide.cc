@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "index/byte_set.h"
-#include "index/one_hash.h"
+#include "one_hash.h"
 #include "index/seen_words.h"
 
 namespace {

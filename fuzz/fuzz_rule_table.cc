@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wortreg::RuleSet rules;
   rules.Rules = table.rules;
   rules.IgnoreList.Assign(table.stop_words);
-  wortreg::IndexRules(rules);
+  wortreg::MakeRuleLookup(rules);
   wortreg::TerminationLimits limits;
   limits.max_forms = 4000;
   limits.max_length = 40;

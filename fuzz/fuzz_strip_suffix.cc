@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string before = word;
   wortreg::RuleSet indexed = rules;
-  wortreg::IndexRules(indexed);
+  wortreg::MakeRuleLookup(indexed);
   std::string by_index = word;
   bool applied = wortreg::StripSuffix(rules, word);
   if (wortreg::StripSuffix(indexed, by_index) != applied || by_index != word) std::abort();

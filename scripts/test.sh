@@ -9,7 +9,8 @@
 #              not change their outcome)
 #   sanitized  the same tests built with AddressSanitizer and UBSan
 #   threads    the unit tests and the program's end-to-end tests built with
-#              ThreadSanitizer
+#              clang and ThreadSanitizer; clang's thread-safety analysis
+#              makes a lock not held where the code says it is an error
 #   portable   the program built with its portable paths instead of the
 #              SSE2 ones (WORTREG_PORTABLE): the unit tests, the end-to-end
 #              suite against it, and its indexes held against the SSE2
@@ -126,7 +127,9 @@ stage_sanitized() {
 }
 
 stage_threads() {
-  wortreg_configure build-tsan -DWORTREG_TSAN=ON
+  # Built with clang, whose analysis checks the locking the code states.
+  wortreg_need clang libclang-rt-14-dev
+  wortreg_configure build-tsan -DWORTREG_TSAN=ON -DCMAKE_CXX_COMPILER=clang++
   ninja -C build-tsan
   # Without the two tests of gigabytes, which take minutes under it, and
   # without those of the endless search of check, which runs on one thread

@@ -60,10 +60,10 @@ std::vector<std::string> ReadAllWords(std::string_view text, size_t buffer_size)
 
 std::string ReferenceIndex(std::string_view text, const RuleSet& indexed_or_not, Reading reading) {
   RuleSet rules = indexed_or_not;
-  rules.Index = RuleIndex();  // Rule by rule,
+  rules.Lookup = RuleLookup();  // Rule by rule,
   rules.IgnoreList = StopWords(RootCollator().Order());  // and stop words by comparing.
-  for (size_t i = 0; i < indexed_or_not.IgnoreList.IgnoreList.Count(); ++i) {
-    rules.IgnoreList.Add(indexed_or_not.IgnoreList.IgnoreList[i]);
+  for (size_t i = 0; i < indexed_or_not.IgnoreList.Words().Count(); ++i) {
+    rules.IgnoreList.Add(indexed_or_not.IgnoreList.Words()[i]);
   }
   return Outcome([&] {
     TStringList index(RootCollator().Order());
@@ -85,7 +85,7 @@ std::string ProgramIndex(std::string_view text, const RuleSet& rules, const Pass
   return Outcome([&] {
     Run run("", reading.buffer_size);
     run.Rules = rules;
-    IndexRules(run.Rules);  // As the program's loader does; the reference goes rule by rule.
+    MakeRuleLookup(run.Rules);  // As the program's loader does; the reference goes rule by rule.
     OpenText(run.InputText, text, reading);
     if (tuning == nullptr) {
       MainLoop(run);

@@ -1,7 +1,6 @@
 #include "app/program.h"
 
-#include <new>
-#include <stdexcept>
+#include <exception>
 
 #include "app/arguments.h"
 #include "app/reports.h"
@@ -18,18 +17,16 @@ namespace {
   wortreg::platform::ExitProcess(1);
 }
 
-// Runs one phase of the program; a failure in it ends the process through
-// `report`. Exhausted memory reaches it as std::bad_alloc or, from a string
-// or vector asked to grow past its limit, std::length_error.
+// Runs one phase of the program; a failure in it, exhausted memory in any
+// of its forms among them, ends the process through `report`.
 template <class Phase>
 void RunPhase(Phase phase, void (*report)(const wortreg::Exception&)) {
   try {
     phase();
   } catch (const wortreg::Exception& failure) {
     report(failure);
-  } catch (const std::bad_alloc&) {
-    OutOfMemoryReport(report);
-  } catch (const std::length_error&) {
+  } catch (...) {
+    if (!wortreg::IsOutOfMemory(std::current_exception())) throw;
     OutOfMemoryReport(report);
   }
 }

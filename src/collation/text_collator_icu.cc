@@ -34,7 +34,6 @@
 #include <array>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -43,6 +42,7 @@
 #include "collation/tailored_collator.h"
 #include "collation/windows_collation.h"
 #include "collation/windows_weights.h"
+#include "support/mutex.h"
 
 namespace wortreg {
 namespace {
@@ -446,9 +446,9 @@ std::unique_ptr<IcuCollation> MakeCollation(const std::string& locale) {
 // and fuzz targets make thousands). The made ones live as long as the
 // process.
 std::unique_ptr<IcuCollation> CopyOfCollation(const std::string& locale) {
-  static std::mutex mutex;
+  static Mutex mutex;  // Guards `made`.
   static auto* made = new std::map<std::string, std::unique_ptr<IcuCollation>>;
-  std::lock_guard<std::mutex> lock(mutex);
+  MutexLock lock(mutex);
   std::unique_ptr<IcuCollation>& original = (*made)[locale];
   if (!original) original = MakeCollation(locale);
   auto copy = std::make_unique<IcuCollation>(*original);

@@ -15,7 +15,7 @@
 #include "index/keyed_hash.h"
 #include "index/large_allocator.h"
 #include "support/byte_block.h"
-#include "text/word_scanner.h"
+#include "text/word_bytes.h"
 
 namespace wortreg {
 

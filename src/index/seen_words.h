@@ -20,7 +20,7 @@
 #include "index/keyed_hash.h"
 #include "index/large_allocator.h"
 #include "index/padded_words.h"
-#include "text/word_scanner.h"
+#include "text/word_bytes.h"
 
 namespace wortreg {
 

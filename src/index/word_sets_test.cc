@@ -11,7 +11,7 @@
 #include "index/byte_set.h"
 #include "index/entry_set.h"
 #include "index/keyed_hash.h"
-#include "index/one_hash.h"
+#include "one_hash.h"
 #include "index/seen_words.h"
 
 namespace wortreg {

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
@@ -25,27 +23,12 @@
 #include "platform/platform.h"
 #include "stemming/stem_word.h"
 #include "support/failures.h"
+#include "support/mutex.h"
 #include "text/word_bytes.h"
 #include "text/word_scanner.h"
 
 namespace wortreg {
 namespace {
-
-// Whether `failure` is memory running out, in any of the forms it takes.
-bool IsOutOfMemory(std::exception_ptr failure) {
-  if (!failure) return false;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::bad_alloc&) {
-    return true;
-  } catch (const std::length_error&) {
-    return true;
-  } catch (const EOutOfMemory&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 // Runs `work`; returns its failure, if any.
 std::exception_ptr FailureOf(const std::function<void()>& work) {
@@ -178,10 +161,10 @@ class Pass {
   }
   ~Pass() {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       stopping_ = true;
     }
-    changed_.notify_all();
+    changed_.NotifyAll();
     for (std::thread& worker : workers_) worker.join();
   }
 
@@ -191,20 +174,20 @@ class Pass {
   enum class Step { kInline, kCommit, kHelp };
 
   void StartWorkers();
-  void Work();
-  Part* TakeFree();
-  void MakeStretch(Part& part);
-  void TakeSpareWords(Part& part);
-  void ReadAhead();
+  void Work() EXCLUDES(mutex_);
+  Part* TakeFree() REQUIRES(mutex_);
+  void MakeStretch(Part& part) REQUIRES(mutex_);
+  void TakeSpareWords(Part& part) REQUIRES(mutex_);
+  void ReadAhead() EXCLUDES(mutex_);
   bool ReadBlock(Part& part);
   bool Scan(Part& part, const std::function<void(WordBatch)>& on_words, ScanScratch& scratch);
   void FindInline(Part& part);
   void FindAhead(Part& part, SeenWords& set, ScanScratch& scratch, Worker* worker);
-  void PrepareOffered(Worker& worker);
+  void PrepareOffered(Worker& worker) EXCLUDES(mutex_);
   void CommitFound(Part& part);
   void CommitWords(std::span<const std::string_view> fresh);
-  void Committed();
-  void Share(const std::function<void()>& there, const std::function<void()>& here);
+  void Committed() EXCLUDES(mutex_);
+  void Share(const std::function<void()>& there, const std::function<void()>& here) EXCLUDES(mutex_);
 
   PassInput& in_;
   const PassTuning tuning_;
@@ -216,26 +199,32 @@ class Pass {
   std::vector<std::string_view> fresh_;  // Words new to the run, being committed.
   const size_t bound_;  // Parts from the committing one on that may be made.
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::unique_ptr<Part>> parts_;  // From the committing one on.
-  size_t first_ = 0;                  // The number of parts_.front().
-  size_t next_free_ = 0;              // The first part nobody took.
-  bool no_more_parts_ = false;        // The last part is made, or a read failed.
-  size_t closes_at_ = SIZE_MAX;       // The first part found to close the text.
-  uint64_t next_start_ = 0;           // Of the next stretch.
-  bool stopping_ = false;
-  std::vector<BlockBytes> spare_blocks_;  // Of blocks committed, to read the next into.
-  std::vector<FirstMet> spare_words_;     // Of parts committed, for the next parts' words.
-  std::shared_ptr<Chunks> chunks_;    // Of the committing part, to prepare.
+  Mutex mutex_;
+  CondVar changed_;  // Of what mutex_ guards.
+  std::deque<std::unique_ptr<Part>> parts_ GUARDED_BY(mutex_);  // From the committing one on.
+  size_t first_ GUARDED_BY(mutex_) = 0;      // The number of parts_.front().
+  size_t next_free_ GUARDED_BY(mutex_) = 0;  // The first part nobody took.
+  // The last part is made, or a read failed.
+  bool no_more_parts_ GUARDED_BY(mutex_) = false;
+  // The first part found to close the text.
+  size_t closes_at_ GUARDED_BY(mutex_) = SIZE_MAX;
+  uint64_t next_start_ GUARDED_BY(mutex_) = 0;  // Of the next stretch.
+  bool stopping_ GUARDED_BY(mutex_) = false;
+  // Of blocks committed, to read the next into.
+  std::vector<BlockBytes> spare_blocks_ GUARDED_BY(mutex_);
+  // Of parts committed, for the next parts' words.
+  std::vector<FirstMet> spare_words_ GUARDED_BY(mutex_);
+  // Of the committing part, to prepare.
+  std::shared_ptr<Chunks> chunks_ GUARDED_BY(mutex_);
   // How many times chunks_ was set; read without the mutex by a worker
   // that is finding a part, to prepare first.
   std::atomic<uint64_t> chunks_made_{0};
   // Work handed to a worker by Share: taken by one, then done.
-  const std::function<void()>* task_ = nullptr;
-  bool task_taken_ = false;
-  bool task_done_ = false;
-  std::exception_ptr task_failure_;
+  const std::function<void()>* task_ GUARDED_BY(mutex_) = nullptr;
+  bool task_taken_ GUARDED_BY(mutex_) = false;
+  bool task_done_ GUARDED_BY(mutex_) = false;
+  std::exception_ptr task_failure_ GUARDED_BY(mutex_);
+  // Started and joined by the caller's thread alone.
   std::vector<std::thread> workers_;
 };
 
@@ -243,7 +232,7 @@ void Pass::Run() {
   Part* mine = nullptr;
   if (tuning_.plan != PassTuning::Plan::kBlocks) {
     // The first part is the caller's: taken before any worker starts.
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     mine = TakeFree();
   }
   StartWorkers();
@@ -253,7 +242,7 @@ void Pass::Run() {
     Step step = Step::kInline;
     mine = nullptr;
     if (part == nullptr) {
-      std::unique_lock<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       for (;;) {
         if (first_ == next_free_) {  // Nobody took the committing part.
           part = TakeFree();
@@ -269,7 +258,7 @@ void Pass::Run() {
           step = Step::kHelp;
           break;
         }
-        changed_.wait(lock);
+        changed_.Wait(mutex_);
       }
     }
     if (step == Step::kHelp) {
@@ -319,23 +308,23 @@ void Pass::Work() {
   } catch (...) {
     return;
   }
-  std::unique_lock<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   while (!stopping_) {
     if (task_ != nullptr && !task_taken_) {
       const std::function<void()>& task = *task_;
       task_taken_ = true;
-      lock.unlock();
+      lock.Unlock();
       std::exception_ptr failure = FailureOf(task);
-      lock.lock();
+      lock.Lock();
       task_failure_ = failure;
       task_done_ = true;
-      changed_.notify_all();
+      changed_.NotifyAll();
       continue;
     }
     if (chunks_made_.load() != worker.drained) {
-      lock.unlock();
+      lock.Unlock();
       PrepareOffered(worker);
-      lock.lock();
+      lock.Lock();
       continue;
     }
     Part* part = nullptr;
@@ -345,14 +334,14 @@ void Pass::Work() {
       return;  // Memory ran out for a new part: others take it.
     }
     if (part != nullptr) {
-      lock.unlock();
+      lock.Unlock();
       FindAhead(*part, *worker.seen, worker.scratch, &worker);
-      lock.lock();
+      lock.Lock();
       continue;
     }
     // Every part is taken: its set is done with.
     if (no_more_parts_ && next_free_ == first_ + parts_.size()) worker.seen.reset();
-    changed_.wait(lock);
+    changed_.Wait(mutex_);
   }
 }
 
@@ -360,7 +349,7 @@ void Pass::Work() {
 void Pass::PrepareOffered(Worker& worker) {
   std::shared_ptr<Chunks> chunks;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     chunks = chunks_;
     worker.drained = chunks_made_.load();
   }
@@ -372,7 +361,7 @@ void Pass::PrepareOffered(Worker& worker) {
   }
 }
 
-// REQUIRES: mutex_ held. The next part nobody took, made where it is not
+// The next part nobody took, made where it is not
 // yet; nullptr where it lies beyond the bound or behind the close of the
 // text, or there is none. Changes nothing where making it throws.
 Part* Pass::TakeFree() {
@@ -393,7 +382,7 @@ Part* Pass::TakeFree() {
   return parts_[next_free_++ - first_].get();
 }
 
-// REQUIRES: mutex_ held. Gives the part the memory of a committed one's
+// Gives the part the memory of a committed one's
 // words, whose pages are there already.
 void Pass::TakeSpareWords(Part& part) {
   if (spare_words_.empty()) return;
@@ -401,7 +390,7 @@ void Pass::TakeSpareWords(Part& part) {
   spare_words_.pop_back();
 }
 
-// REQUIRES: mutex_ held. Cuts the next stretch at the first byte no word
+// Cuts the next stretch at the first byte no word
 // holds from stretch_size bytes on; the last goes to the end of the text.
 void Pass::MakeStretch(Part& part) {
   part.start = next_start_;
@@ -426,7 +415,7 @@ void Pass::ReadAhead() {
   for (;;) {
     std::unique_ptr<Part> part;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       if (no_more_parts_ || parts_.size() >= bound_) return;
       try {
         part = std::make_unique<Part>();
@@ -443,11 +432,11 @@ void Pass::ReadAhead() {
     }
     bool end_marked = ReadBlock(*part);
     part->block.Pad();
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (part->last || part->read_failure || end_marked) no_more_parts_ = true;
     parts_.push_back(std::move(part));
     if (tuning_.parts != nullptr) ++*tuning_.parts;
-    changed_.notify_all();
+    changed_.NotifyAll();
   }
 }
 
@@ -585,10 +574,10 @@ void Pass::FindAhead(Part& part, SeenWords& set, ScanScratch& scratch, Worker* w
   } catch (...) {
     part.failure = std::current_exception();
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   part.found = true;
   if (part.Closes()) closes_at_ = std::min(closes_at_, part.number);
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 // Commits a part found ahead: its words not met in the parts before, then
@@ -598,7 +587,7 @@ void Pass::CommitFound(Part& part) {
     // Maybe the other threads' memory: found again here, with that of the
     // parts behind it given back where it is found.
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       if (closes_at_ == part.number) closes_at_ = SIZE_MAX;
     }
     part.words.Free();
@@ -624,19 +613,19 @@ void Pass::CommitWords(std::span<const std::string_view> fresh) {
   }
   auto chunks = std::make_shared<Chunks>(fresh, tuning_.chunk_size);
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     chunks_ = chunks;
     ++chunks_made_;
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
   try {
     CommitChunks(target_, in_.collator, *chunks);
   } catch (...) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     chunks_.reset();
     throw;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   chunks_.reset();
 }
 
@@ -645,30 +634,34 @@ void Pass::CommitWords(std::span<const std::string_view> fresh) {
 // the failure of `here`, else that of `there`.
 void Pass::Share(const std::function<void()>& there, const std::function<void()>& here) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     task_ = &there;
     task_taken_ = task_done_ = false;
     task_failure_ = nullptr;
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
   std::exception_ptr failure = FailureOf(here);
   bool taken;
+  std::exception_ptr there_failure;
   {
-    std::unique_lock<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     taken = task_taken_;
     task_taken_ = true;  // No worker takes it from now on.
-    if (taken) changed_.wait(lock, [&] { return task_done_; });
+    if (taken) {
+      while (!task_done_) changed_.Wait(mutex_);
+    }
     task_ = nullptr;
+    there_failure = task_failure_;
   }
   if (failure) std::rethrow_exception(failure);
   if (!taken) there();
-  if (task_failure_) std::rethrow_exception(task_failure_);
+  if (there_failure) std::rethrow_exception(there_failure);
 }
 
 // The committing part is done with: the next one commits.
 void Pass::Committed() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     // Their memory is kept for the next parts: room for it was made at the
     // start.
     BlockBytes& block = parts_.front()->block;
@@ -681,7 +674,7 @@ void Pass::Committed() {
     parts_.pop_front();
     ++first_;
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ void CommitRoads(IndexTarget& target, std::span<const std::string_view> words,
 Chunks::Chunks(std::span<const std::string_view> words, size_t chunk_size)
     : words_(words),
       chunk_size_(chunk_size),
-      prepared_((words_.size() + chunk_size - 1) / chunk_size) {}
+      count_((words_.size() + chunk_size - 1) / chunk_size),
+      prepared_(count_) {}
 
 std::span<const std::string_view> Chunks::Words(size_t chunk) const {
   size_t first = chunk * chunk_size_;
@@ -80,40 +81,40 @@ std::span<const std::string_view> Chunks::Words(size_t chunk) const {
 }
 
 std::optional<size_t> Chunks::TakeNext() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (given_up_ || next_ == prepared_.size()) return std::nullopt;
+  MutexLock lock(mutex_);
+  if (given_up_ || next_ == count_) return std::nullopt;
   ++preparing_;
   return next_++;
 }
 
 void Chunks::Prepared(size_t chunk, PreparedRoads roads) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   prepared_[chunk] = std::move(roads);
   --preparing_;
-  prepared_one_.notify_all();
+  prepared_one_.NotifyAll();
 }
 
 Chunks::Turn Chunks::Next(size_t c, PreparedRoads& roads, size_t* ahead) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (next_ == c) {
     ++next_;
     return kHere;
   }
-  if (!prepared_[c] && next_ < prepared_.size()) {
+  if (!prepared_[c] && next_ < count_) {
     ++preparing_;
     *ahead = next_++;
     return kAhead;
   }
-  prepared_one_.wait(lock, [&] { return prepared_[c].has_value(); });
+  while (!prepared_[c].has_value()) prepared_one_.Wait(mutex_);
   roads = std::move(*prepared_[c]);
   prepared_[c].reset();
   return kPrepared;
 }
 
 void Chunks::GiveUp() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   given_up_ = true;
-  prepared_one_.wait(lock, [&] { return preparing_ == 0; });
+  while (preparing_ != 0) prepared_one_.Wait(mutex_);
 }
 
 void CommitChunks(IndexTarget& target, const TextCollator& collator, Chunks& chunks) {

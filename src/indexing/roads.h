@@ -10,11 +10,9 @@
 #ifndef WORTREG_INDEXING_ROADS_H_
 #define WORTREG_INDEXING_ROADS_H_
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +22,7 @@
 #include "collation/text_collator.h"
 #include "index/index_list.h"
 #include "stemming/rule_set.h"
+#include "support/mutex.h"
 
 namespace wortreg {
 
@@ -77,7 +76,7 @@ class Chunks {
   // has returned.
   Chunks(std::span<const std::string_view> words, size_t chunk_size);
 
-  size_t Count() const { return prepared_.size(); }
+  size_t Count() const { return count_; }
   std::span<const std::string_view> Words(size_t chunk) const;
 
   // For a preparing thread: the next chunk, none when all are taken or the
@@ -99,12 +98,13 @@ class Chunks {
  private:
   const std::span<const std::string_view> words_;
   const size_t chunk_size_;
-  std::mutex mutex_;
-  std::condition_variable prepared_one_;
-  size_t next_ = 0;
-  size_t preparing_ = 0;  // Chunks taken and not yet prepared.
-  bool given_up_ = false;
-  std::vector<std::optional<PreparedRoads>> prepared_;
+  const size_t count_;
+  Mutex mutex_;
+  CondVar prepared_one_;  // Of what mutex_ guards.
+  size_t next_ GUARDED_BY(mutex_) = 0;
+  size_t preparing_ GUARDED_BY(mutex_) = 0;  // Chunks taken and not yet prepared.
+  bool given_up_ GUARDED_BY(mutex_) = false;
+  std::vector<std::optional<PreparedRoads>> prepared_ GUARDED_BY(mutex_);
 };
 
 // Commits every chunk in order on this thread, which prepares what nobody

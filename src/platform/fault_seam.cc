@@ -13,8 +13,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <utility>
+
+#include "support/mutex.h"
 
 namespace wortreg::platform::faults {
 namespace {
@@ -41,8 +42,9 @@ std::map<std::string, uint64_t>& FailingReads() {
   return offsets;
 }
 
-std::mutex& Lock() {
-  static std::mutex lock;
+// Guards the plans, the files and the failing reads.
+Mutex& Lock() {
+  static Mutex lock;
   return lock;
 }
 
@@ -58,39 +60,39 @@ bool InjectedLocked(Operation operation, const std::string& file, int* error) {
 }  // namespace
 
 bool Injected(Operation operation, const std::string& file, int* error) {
-  std::lock_guard<std::mutex> locked(Lock());
+  MutexLock locked(Lock());
   return InjectedLocked(operation, file, error);
 }
 
 bool Injected(Operation operation, std::intptr_t handle, int* error) {
-  std::lock_guard<std::mutex> locked(Lock());
+  MutexLock locked(Lock());
   auto file = Files().find(handle);
   return file != Files().end() && InjectedLocked(operation, file->second, error);
 }
 
 void Opened(std::intptr_t handle, const std::string& file) {
-  std::lock_guard<std::mutex> locked(Lock());
+  MutexLock locked(Lock());
   Files()[handle] = file;
 }
 
 void Closed(std::intptr_t handle) {
-  std::lock_guard<std::mutex> locked(Lock());
+  MutexLock locked(Lock());
   Files().erase(handle);
 }
 
 uint64_t FailingReadOffset(const std::string& text) {
-  std::lock_guard<std::mutex> locked(Lock());
+  MutexLock locked(Lock());
   auto offset = FailingReads().find(text);
   return offset == FailingReads().end() ? UINT64_MAX : offset->second;
 }
 
 void PlanFailingReads(const std::string& text, uint64_t offset) {
-  std::lock_guard<std::mutex> locked(Lock());
+  MutexLock locked(Lock());
   FailingReads()[text] = offset;
 }
 
 void Plan(Operation operation, const std::string& file, int nth, int error, bool onward) {
-  std::lock_guard<std::mutex> locked(Lock());
+  MutexLock locked(Lock());
   Plans()[{operation, file}] = {0, nth, error, onward};
 }
 

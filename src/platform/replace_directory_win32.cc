@@ -21,8 +21,8 @@ DWORD WriteNewFile(const std::string& path, std::string_view content) {
   DWORD error = 0;
   while (error == 0 && !content.empty()) {
     DWORD wrote = 0;
-    DWORD chunk = content.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(content.size());
-    if (!WriteFile(file, content.data(), chunk, &wrote, nullptr)) error = GetLastError();
+    DWORD piece = content.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(content.size());
+    if (!WriteFile(file, content.data(), piece, &wrote, nullptr)) error = GetLastError();
     content.remove_prefix(wrote);
   }
   if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();

@@ -84,7 +84,7 @@ bool WithoutDeadParts(const RuleSet& rules, const std::array<bool, 256>& possibl
   }
   if (!changed) return false;
   live->Rules = std::move(kept);
-  IndexRules(*live);
+  MakeRuleLookup(*live);
   return true;
 }
 
@@ -127,7 +127,7 @@ void RuleFindings(const RuleSet& rules, const TerminationReport& search,
 
 void StopWordFindings(const RuleSet& rules, const TextCollator& collator,
                       std::vector<std::string>& lines) {
-  const TStringList& words = rules.IgnoreList.IgnoreList;  // Ascending.
+  const TStringList& words = rules.IgnoreList.Words();  // Ascending.
   for (size_t i = 0; i < words.Count(); ++i) {
     std::string word = WordLike(words[i]);
     if (!IsReaderWord(word) || collator.Compare(word, words[i]) != 0) {

@@ -17,21 +17,21 @@ void UseRuleTable(RuleSet& rules, RuleTable table, const TextCollator& collator)
   rules.Rules = std::move(table.rules);
   rules.IgnoreList = StopWords(collator);
   rules.IgnoreList.Assign(table.stop_words);
-  IndexRules(rules);
+  MakeRuleLookup(rules);
 }
 
 void StopWords::Assign(const std::vector<std::string>& words) {
-  IgnoreList.Clear();
-  for (const std::string& word : words) IgnoreList.Add(word);
+  words_.Clear();
+  for (const std::string& word : words) words_.Add(word);
   Sorted();
 }
 
 void StopWords::Sorted() {
-  IgnoreList.Sort();
+  words_.Sort();
   if (collator_ == nullptr) return;
   primary_hashes_.clear();
-  for (size_t i = 0; i < IgnoreList.Count(); ++i) {
-    primary_hashes_.insert(collator_->PrimaryHash(IgnoreList[i]));
+  for (size_t i = 0; i < words_.Count(); ++i) {
+    primary_hashes_.insert(collator_->PrimaryHash(words_[i]));
   }
 }
 
@@ -44,7 +44,7 @@ bool StopWords::SurelyNotContains(std::string_view word) const {
 bool StopWords::Contains(std::string_view word) const {
   if (SurelyNotContains(word)) return false;
   size_t position;
-  return IgnoreList.Find(word, &position);
+  return words_.Find(word, &position);
 }
 
 namespace {
@@ -54,8 +54,8 @@ constexpr size_t kTriePatterns = 4;
 
 }  // namespace
 
-void IndexRules(RuleSet& rules) {
-  RuleIndex index;
+void MakeRuleLookup(RuleSet& rules) {
+  RuleLookup lookup;
   // Rule i belongs to the list of its ending's last byte, or, with an empty
   // ending, to all of them and to the empty word's.
   auto for_each_list = [&](uint32_t i, auto each) {
@@ -70,20 +70,20 @@ void IndexRules(RuleSet& rules) {
   for (uint32_t i = 0; i < rules.Rules.size(); ++i) {
     for_each_list(i, [&](size_t list) { ++counts[list]; });
   }
-  for (size_t list = 0; list < 257; ++list) index.starts[list + 1] = index.starts[list] + counts[list];
-  index.rules.resize(index.starts[257]);
-  std::array<uint32_t, 258> next = index.starts;
+  for (size_t list = 0; list < 257; ++list) lookup.starts[list + 1] = lookup.starts[list] + counts[list];
+  lookup.rules.resize(lookup.starts[257]);
+  std::array<uint32_t, 258> next = lookup.starts;
   for (uint32_t i = 0; i < rules.Rules.size(); ++i) {
-    for_each_list(i, [&](size_t list) { index.rules[next[list]++] = i; });
+    for_each_list(i, [&](size_t list) { lookup.rules[next[list]++] = i; });
   }
-  index.trie_of.assign(rules.Rules.size(), RuleIndex::kNoTrie);
+  lookup.trie_of.assign(rules.Rules.size(), RuleLookup::kNoTrie);
   for (size_t i = 0; i < rules.Rules.size(); ++i) {
     if (rules.Rules[i].patterns.size() < kTriePatterns) continue;
-    index.trie_of[i] = static_cast<uint32_t>(index.pattern_tries.size());
-    index.pattern_tries.emplace_back(rules.Rules[i].patterns);
+    lookup.trie_of[i] = static_cast<uint32_t>(lookup.pattern_tries.size());
+    lookup.pattern_tries.emplace_back(rules.Rules[i].patterns);
   }
-  index.rule_count = rules.Rules.size();
-  rules.Index = std::move(index);
+  lookup.rule_count = rules.Rules.size();
+  rules.Lookup = std::move(lookup);
 }
 
 }  // namespace wortreg

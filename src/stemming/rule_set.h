@@ -28,28 +28,28 @@ struct Rule {
   bool operator==(const Rule&) const = default;
 };
 
-// The stop words, kept in the IgnoreList in ascending order of their
-// collation, searched by a binary search. With a collator, a word is first
+// The stop words (the outer IgnoreList of a rule set), kept in ascending
+// order of their collation, searched by a binary search. With a collator, a word is first
 // looked up by the hash of its primary weights among those of the stop
 // words: most words are no stop word, and are known so without comparing.
 class StopWords {
  public:
   // Orders by `order`; without one by bytes.
-  explicit StopWords(TextOrder order = {}) : IgnoreList(std::move(order)) {}
+  explicit StopWords(TextOrder order = {}) : words_(std::move(order)) {}
   // Orders by `collator`, which must outlive the words.
   explicit StopWords(const TextCollator& collator)
-      : IgnoreList(collator.Order()), collator_(&collator) {}
+      : words_(collator.Order()), collator_(&collator) {}
 
   // Adds a word; repeats and any order are fine.
   void Add(std::string_view word) {
-    IgnoreList.Add(word);
+    words_.Add(word);
     Sorted();
   }
   // Replaces the words by these.
   void Assign(const std::vector<std::string>& words);
   // Replaces the words by the lines of a file (TStringList::LoadFromFile).
   void LoadFromFile(const std::string& name) {
-    IgnoreList.LoadFromFile(name);
+    words_.LoadFromFile(name);
     Sorted();
   }
   bool Contains(std::string_view word) const;
@@ -58,11 +58,13 @@ class StopWords {
   // threads may ask it too; false says nothing.
   bool SurelyNotContains(std::string_view word) const;
 
-  TStringList IgnoreList;  // Ascending; Add and LoadFromFile keep it so.
+  // The words, ascending.
+  const TStringList& Words() const { return words_; }
 
  private:
   void Sorted();
 
+  TStringList words_;  // Ascending; Add and LoadFromFile keep it so.
   const TextCollator* collator_ = nullptr;
   std::unordered_set<uint64_t> primary_hashes_;  // Of the words, with a collator.
 };
@@ -70,8 +72,8 @@ class StopWords {
 // For each last byte of a word, the numbers of the rules whose ending can
 // close it (the ending's last byte is that byte, or the ending is empty),
 // ascending; and those for the empty word (the empty endings). Made for a
-// given list of rules by IndexRules.
-struct RuleIndex {
+// given list of rules by MakeRuleLookup.
+struct RuleLookup {
   // The rules for last byte b are rules[starts[b]] up to rules[starts[b + 1]];
   // those for the empty word, rules[starts[256]] to the end.
   std::array<uint32_t, 258> starts{};
@@ -98,11 +100,11 @@ struct RuleSet {
   StopWords IgnoreList;
   // Valid while its rule_count is Rules.size(); the rules are then looked
   // up through it, otherwise one after another (a set built rule by rule).
-  RuleIndex Index;
+  RuleLookup Lookup;
 };
 
-// Makes rules.Index for rules.Rules. LoadRuleSet calls it.
-void IndexRules(RuleSet& rules);
+// Makes rules.Lookup for rules.Rules. LoadRuleSet calls it.
+void MakeRuleLookup(RuleSet& rules);
 
 // Loads the rule set from rules/ below the current directory (or `dir`), file by file
 // in a fixed order, as the lists the files hold (EndList, ReplaceList,

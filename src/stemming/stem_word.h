@@ -23,7 +23,7 @@ constexpr size_t kGrowthBeforeSummaries = 4096;
 // "Endlose Suffixersetzung bei Wort <as_read>" exactly when the passes would
 // never end: the word comes back to a form it had (found with Brent's
 // checkpoints, at the cost of one saved copy of the word), or, once it has
-// taken many passes or grown far, a stretch of passes comes back to where
+// taken many passes or grown far, a run of passes comes back to where
 // it started with nothing below looked at (summarised_run.h). No length of
 // the word counts as endless by itself; a stripping that outgrows memory
 // raises std::bad_alloc.

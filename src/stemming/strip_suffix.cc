@@ -45,11 +45,11 @@ bool Applies(const Rule& rule, std::string_view word) {
 // The same for rule i of an indexed set, whose many patterns are tested
 // in one walk of their trie.
 bool AppliesIndexed(const RuleSet& rules, uint32_t i, std::string_view word) {
-  uint32_t trie = rules.Index.trie_of[i];
-  if (trie == RuleIndex::kNoTrie) return Applies(rules.Rules[i], word);
+  uint32_t trie = rules.Lookup.trie_of[i];
+  if (trie == RuleLookup::kNoTrie) return Applies(rules.Rules[i], word);
   const Rule& rule = rules.Rules[i];
   if (!EndsWith(word, rule.ending)) return false;
-  return rules.Index.pattern_tries[trie].AcceptsEnd(word.substr(0, word.size() - rule.ending.size()));
+  return rules.Lookup.pattern_tries[trie].AcceptsEnd(word.substr(0, word.size() - rule.ending.size()));
 }
 
 }  // namespace
@@ -64,11 +64,11 @@ size_t AcceptingPattern(const Rule& rule, std::string_view word) {
 }
 
 size_t RuleFor(const RuleSet& rules, std::string_view word) {
-  if (rules.Index.rule_count == rules.Rules.size()) {
+  if (rules.Lookup.rule_count == rules.Rules.size()) {
     // Only the rules whose ending ends as the word does, still in order.
     std::span<const uint32_t> candidates =
-        word.empty() ? rules.Index.ForEmptyWord()
-                     : rules.Index.ForLastByte(static_cast<unsigned char>(word.back()));
+        word.empty() ? rules.Lookup.ForEmptyWord()
+                     : rules.Lookup.ForLastByte(static_cast<unsigned char>(word.back()));
     for (uint32_t i : candidates) {
       if (AppliesIndexed(rules, i, word)) return i;
     }
@@ -121,11 +121,11 @@ size_t RuleAndLook(const RuleSet& rules, std::string_view word, size_t* look, bo
   // The empty word: every rule with an ending fails by its length.
   *look = std::min<size_t>(1, word.size());
   *by_length = word.empty();
-  if (rules.Index.rule_count == rules.Rules.size()) {
+  if (rules.Lookup.rule_count == rules.Rules.size()) {
     // A rule left out by the index differs from the word in its last byte.
     std::span<const uint32_t> candidates =
-        word.empty() ? rules.Index.ForEmptyWord()
-                     : rules.Index.ForLastByte(static_cast<unsigned char>(word.back()));
+        word.empty() ? rules.Lookup.ForEmptyWord()
+                     : rules.Lookup.ForLastByte(static_cast<unsigned char>(word.back()));
     for (uint32_t i : candidates) {
       if (AppliesWithLook(rules.Rules[i], word, look, by_length)) return i;
     }

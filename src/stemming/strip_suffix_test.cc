@@ -26,7 +26,7 @@ struct PassCase {
 void ExpectOnePass(const PassCase& c) {
   for (bool indexed : {false, true}) {
     RuleSet rules = MakeRules(c.rules);
-    if (indexed) IndexRules(rules);
+    if (indexed) MakeRuleLookup(rules);
     std::string word = c.word;
     EXPECT_EQ(StripSuffix(rules, word), c.applied) << c.word << (indexed ? " (indexed)" : "");
     EXPECT_EQ(word, c.applied ? c.result : c.word) << c.word << (indexed ? " (indexed)" : "");
@@ -134,7 +134,7 @@ TEST(StripSuffixTest, TheBytesALookNamesDecideThePass) {
   for (int set = 0; set < 2000; ++set) {
     RuleSet rules;
     rules.Rules = RandomRules(random, 4, "ab", "ab%*?");
-    if (set % 2 == 0) IndexRules(rules);
+    if (set % 2 == 0) MakeRuleLookup(rules);
     for (int w = 0; w < 10; ++w) {
       std::string word = pick("abe", random() % 6);
       size_t look;
@@ -160,7 +160,7 @@ TEST(StripSuffixTest, TheIndexedPassIsThePlainOne) {
     RuleSet plain;
     plain.Rules = RandomRules(random, 6, "ab", "ab%*?", 12);
     RuleSet indexed = plain;
-    IndexRules(indexed);
+    MakeRuleLookup(indexed);
     for (int w = 0; w < 20; ++w) {
       std::string word;
       for (size_t n = random() % 7; n > 0; --n) word += "abeB"[random() % 4];

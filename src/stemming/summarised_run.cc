@@ -111,7 +111,7 @@ void TopSummaries::CountInto(Frame& into, const PassCount& passes,
   for (const auto& [rule, count] : uses) into.uses[rule] += count;
 }
 
-// `frame`, just done, was a stretch of the one below it, whose counts take
+// `frame`, just done, was a frame within the one below it, whose counts take
 // it in.
 void TopSummaries::Closed(Frame& frame, std::string_view word) {
   if (!counting_) return;
@@ -119,7 +119,7 @@ void TopSummaries::Closed(Frame& frame, std::string_view word) {
   below.passes += frame.passes;
   for (size_t rule = 0; rule < frame.uses.size(); ++rule) below.uses[rule] += frame.uses[rule];
   if (observer_ != nullptr && &below == frames_.data() && below.key.empty()) {
-    observer_->Stretch(frame.passes, word);
+    observer_->Leap(frame.passes, word);
   }
 }
 
@@ -192,7 +192,7 @@ TopSummaries::Outcome TopSummaries::Summarise(std::string& word, size_t size) {
     word.resize(base);
     word += known->second.bytes;
     CountInto(frames_.back(), known->second.passes, known->second.uses);
-    if (observer_ != nullptr && frames_.size() == 1) observer_->Stretch(known->second.passes, word);
+    if (observer_ != nullptr && frames_.size() == 1) observer_->Leap(known->second.passes, word);
     if (!known->second.stops) return Outcome::kBelow;
     Stopped(word);
     return Outcome::kStops;

@@ -12,12 +12,12 @@
 // (counted up to the farthest look) alone: their summary, computed once
 // and used wherever the same top comes again (as pushdown systems are
 // analysed). A top is the bytes that decide the next pass, taken where the
-// stretch of the run holds more: each pass is made in the smallest stretch
+// frame of the run holds more: each pass is made in the smallest frame
 // its look allows, so that a counter in the word's end takes as many
 // summaries as it has digits, not as many passes as it counts.
 //
 // The stripping never ends exactly when
-//  - a stretch of passes that looks at no byte below some level comes back
+//  - a run of passes that looks at no byte below some level comes back
 //    to the bytes it started from above that level (a cycle), or
 //  - the summary of a top is needed while it is being computed: the same
 //    top has come back higher up with nothing below it looked at in
@@ -51,8 +51,8 @@ class RunObserver {
   virtual ~RunObserver() = default;
   // A pass the whole word takes by itself: rule `rule` applies to `before`.
   virtual void Pass(size_t rule, std::string_view before) = 0;
-  // A stretch of `passes` passes that a summary made; the word after it.
-  virtual void Stretch(const PassCount& passes, std::string_view after) = 0;
+  // A leap: `passes` passes that a summary made at once; the word after it.
+  virtual void Leap(const PassCount& passes, std::string_view after) = 0;
 };
 
 struct RunDetails {
@@ -124,14 +124,14 @@ class TopSummaries {
     size_t distance_ = 1, since_ = 0;
   };
 
-  // A stretch of the run that works on the bytes from `base` to the end of
-  // the word and looks at none below: the whole word (key empty), or a top
+  // A frame: the run on the bytes from `base` to the end of the word,
+  // looking at none below: the whole word (key empty), or a top
   // being summarised (its key, KeyOf).
   struct Frame {
     size_t base = 0;
     std::string key;
     CycleWatch watch;
-    // Where counting: the passes of the stretch so far, and per rule
+    // Where counting: the passes of the frame so far, and per rule
     // those that applied it (where uses are counted).
     PassCount passes;
     std::vector<PassCount> uses;

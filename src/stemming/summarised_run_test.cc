@@ -35,7 +35,7 @@ bool PlainRun(const RuleSet& rules, std::string& word, bool* endless,
 
 // Checks what a run by summaries tells against the plain run's passes:
 // each pass of its own is the plain run's pass of that number, and each
-// stretch ends where the plain run stands after as many passes.
+// leap ends where the plain run stands after as many passes.
 class StepsAgainstPlain : public RunObserver {
  public:
   StepsAgainstPlain(const std::vector<std::string>& forms, const std::vector<size_t>& rules)
@@ -44,7 +44,7 @@ class StepsAgainstPlain : public RunObserver {
     if (next_ >= rules_.size() || rules_[next_] != rule || forms_[next_] != before) ++wrong_;
     ++next_;
   }
-  void Stretch(const PassCount& passes, std::string_view after) override {
+  void Leap(const PassCount& passes, std::string_view after) override {
     for (PassCount n; !(n == passes); n += 1) ++next_;
     if (next_ >= forms_.size() || forms_[next_] != after) ++wrong_;
   }
@@ -134,7 +134,7 @@ TEST(SummarisedRunTest, AnExponentiallyLongCycleIsFoundAtOnce) {
     // Beside a rule that could look 100 bytes far, and never does here:
     // the tops are what the passes look at, not what some rule could.
     towers.Rules.push_back({"qqq", "", {std::string(100, '?')}});
-    IndexRules(towers);
+    MakeRuleLookup(towers);
     word = "xgo";
     EXPECT_FALSE(RunBySummaries(towers, word)) << k;
   }
@@ -157,13 +157,13 @@ TEST(SummarisedRunTest, ALongCountingCycleIsFoundAtOnceBesideAFarLook) {
       RuleSet rules;
       rules.Rules = Counter(bits);
       if (far_look) rules.Rules.insert(rules.Rules.begin(), {"", "", {std::string(60, '?') + "Q"}});
-      IndexRules(rules);
+      MakeRuleLookup(rules);
       std::string word = "x" + std::string(bits, 'a');
       EXPECT_FALSE(RunBySummaries(rules, word)) << bits << (far_look ? " beside the far look" : "");
       // One pass short of the overflow, the rule that resets the counter
       // taken away: it counts to the end and stops.
       rules.Rules.pop_back();
-      IndexRules(rules);
+      MakeRuleLookup(rules);
       word = "x" + std::string(bits, 'a');
       EXPECT_TRUE(RunBySummaries(rules, word));
       EXPECT_EQ(word, "x" + std::string(bits, 'b'));

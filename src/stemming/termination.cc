@@ -268,7 +268,7 @@ class Search {
     // no form of the search is longer than this.
     report_.max_length =
         limits.max_length != 0 ? limits.max_length : 2 * LookDepth(rules) + growth;
-    indexed_ = rules.Index.rule_count == rules.Rules.size();
+    indexed_ = rules.Lookup.rule_count == rules.Rules.size();
   }
 
   TerminationReport Run();
@@ -451,7 +451,7 @@ Pass Search::Evaluate(const Form& form) const {
   pass.lowest = static_cast<ptrdiff_t>(form.bytes.size());
   bool decided = false;
   if (indexed_ && !form.bytes.empty() && !IsSet(form.bytes.back())) {
-    for (uint32_t i : rules_.Index.ForLastByte(static_cast<unsigned char>(form.bytes.back()))) {
+    for (uint32_t i : rules_.Lookup.ForLastByte(static_cast<unsigned char>(form.bytes.back()))) {
       EvaluateRule(form, i, &pass, &decided);
       if (decided) return pass;
     }
@@ -477,7 +477,7 @@ void Search::Expand(Frame& frame) {
 // stop word: the words are counted out where they are few; where they are
 // more than the stop words could equal, some is none.
 bool Search::AllStopWords(const std::vector<Symbol>& original) const {
-  const size_t stop_words = rules_.IgnoreList.IgnoreList.Count();
+  const size_t stop_words = rules_.IgnoreList.Words().Count();
   if (stop_words == 0 || original.empty()) return false;
   const size_t most = 16 + 2 * stop_words;
   std::vector<std::string> choices;
@@ -703,9 +703,9 @@ void Search::Endless(const Form& form, const std::vector<Symbol>& original) {
 // a word that is no stop word is found so whenever the path has one.
 bool Search::MoreWitnesses(const Form& form, const std::vector<Symbol>& original) {
   const StopWords& stop_words = rules_.IgnoreList;
-  const size_t budget = 64 + 8 * stop_words.IgnoreList.Count();
+  const size_t budget = 64 + 8 * stop_words.Words().Count();
   size_t longest = 0;
-  for (const std::string& stop_word : stop_words.IgnoreList.Items()) longest = std::max(longest, stop_word.size());
+  for (const std::string& stop_word : stop_words.Words().Items()) longest = std::max(longest, stop_word.size());
   std::vector<std::vector<char>> choices;
   for (Symbol s : original) {
     uint32_t set = ReaderBytesOf(s);
@@ -880,7 +880,7 @@ void Search::Visit(Next next) {
       top.leads_to_endless = true;
       Endless(next.form, next.original);
     }
-    if (!next.stop_words && rules_.IgnoreList.IgnoreList.Count() != 0) {
+    if (!next.stop_words && rules_.IgnoreList.Words().Count() != 0) {
       if (color == Color::kOnStack) {
         // Still being searched, with other words: if stop words turn up
         // in what follows, it is searched again with these (Revisit).

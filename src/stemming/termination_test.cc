@@ -19,7 +19,7 @@ RuleSet Set(std::vector<Rule> rules, std::vector<std::string> stop_words = {}) {
   RuleSet set;
   set.Rules = std::move(rules);
   set.IgnoreList.Assign(stop_words);
-  IndexRules(set);
+  MakeRuleLookup(set);
   return set;
 }
 

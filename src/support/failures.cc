@@ -1,5 +1,7 @@
 #include "support/failures.h"
 
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "support/io_messages.h"
@@ -26,6 +28,21 @@ EInOutError::EInOutError(int code)
 EOutOfMemory& OutOfMemory() {
   static EOutOfMemory failure(MessageId::kOutOfMemory);
   return failure;
+}
+
+bool IsOutOfMemory(std::exception_ptr failure) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (const std::length_error&) {
+    return true;
+  } catch (const EOutOfMemory&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace wortreg

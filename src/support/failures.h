@@ -6,6 +6,7 @@
 #define WORTREG_SUPPORT_FAILURES_H_
 
 #include <cstddef>
+#include <exception>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -82,6 +83,11 @@ WORTREG_FAILURE_CLASS(EWriteError, EFilerError, "EWriteError");
 // The one EOutOfMemory object. It is made before start-up so that reporting
 // exhausted memory never needs memory.
 EOutOfMemory& OutOfMemory();
+
+// Whether `failure` is exhausted memory, in any of the forms it takes:
+// std::bad_alloc, std::length_error (a string or vector asked to grow past
+// its limit) or EOutOfMemory.
+bool IsOutOfMemory(std::exception_ptr failure);
 
 // Throws a failure of class E made from args, remembering the caller's
 // address as the place of the raise. Never inlined, so that the return

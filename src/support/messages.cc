@@ -105,7 +105,7 @@ constexpr Entry kCatalogue[] = {
     {MessageId::kTraceRepeats, "  (wie vor Durchgang {}: von hier an wiederholen sich die Durchgänge)"},
     {MessageId::kTraceGrows, "  ... (das Wort wächst weiter; weitere Durchgänge nicht gezeigt)"},
     {MessageId::kTraceCycles, "  ... (das Wort kehrt erst nach mehr Durchgängen zu einer früheren Form zurück; weitere nicht gezeigt)"},
-    {MessageId::kTraceStretch, "  {}.–{}. in einem Zug ({} Durchgänge): {}"},
+    {MessageId::kTraceLeap, "  {}.–{}. in einem Zug ({} Durchgänge): {}"},
     {MessageId::kTraceStem, "  Stamm: {}"},
     {MessageId::kStatsCounts, "{} Wörter, {} verschiedene; davon {} Stoppwörter, {} ohne Regel"},
     {MessageId::kStatsHeader, "Regel  Endung          Anwendungen  erstes Wort"},

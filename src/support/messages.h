@@ -91,7 +91,7 @@ enum class MessageId {
   kTraceRepeats,
   kTraceGrows,
   kTraceCycles,
-  kTraceStretch,
+  kTraceLeap,
   kTraceStem,
   kStatsCounts,
   kStatsHeader,

@@ -1,5 +1,6 @@
 // What bytes a word holds: the one definition the word reader, the scanner,
-// the input's stretch cuts and the search for endless strippings share.
+// the input's stretch cuts and the search for endless strippings share;
+// and how words are handed to the word sets.
 //
 // A word is a letter followed by letters and apostrophes; every other byte
 // separates words, and the end mark 0x1A ends the input. The letters are
@@ -8,7 +9,19 @@
 #ifndef WORTREG_TEXT_WORD_BYTES_H_
 #define WORTREG_TEXT_WORD_BYTES_H_
 
+#include <cstddef>
+#include <span>
+#include <string_view>
+
 namespace wortreg {
+
+// The bytes from a handed-over word's start that may be read, even where
+// the word is shorter: the word sets compare words 32 bytes at a time.
+inline constexpr size_t kWordReadable = 32;
+
+// Words handed over together, in order (the words of one buffer, say). The
+// views are valid only during the call they are handed over in.
+using WordBatch = std::span<const std::string_view>;
 
 inline constexpr char kApostrophe = '\'';
 inline constexpr char kEndMark = 0x1A;

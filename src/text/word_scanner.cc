@@ -13,7 +13,7 @@
 namespace wortreg {
 namespace {
 
-// Whole 64-byte chunks are classified, so up to 63 bytes behind a buffer
+// Whole 64-byte windows are classified, so up to 63 bytes behind a buffer
 // are read; and a word's readable bytes may run past the buffer's end.
 static_assert(64 <= BufferedInput::kPadding && kWordReadable <= BufferedInput::kPadding);
 
@@ -74,7 +74,7 @@ void ClassifyBlock(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
 #endif
 
 // Classifies the 64 bytes at p as ClassifyBlock does, bit i for byte i.
-void ClassifyChunk(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
+void ClassifyWindow(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
   *word = *letter = *end = 0;
   for (size_t b = 0; b < 64 / kBlock; ++b) {
     uint64_t w, l, e;
@@ -149,12 +149,12 @@ Bounds FindWords(char* data, size_t size, bool in_word, uint32_t* bounds) {
   found.length = size;
   size_t n = 0;
   if (in_word) bounds[n++] = 0;
-  uint64_t raw_before = in_word;   // Word-byte bit 63 of the chunk before,
+  uint64_t raw_before = in_word;   // Word-byte bit 63 of the window before,
   uint64_t word_before = in_word;  // and the same of the words' bits.
-  unsigned char leading = 0;       // The chunk before ended in leading apostrophes.
+  unsigned char leading = 0;       // The window before ended in leading apostrophes.
   for (size_t k = 0; 64 * k < size; ++k) {
     uint64_t raw, letter, end;
-    ClassifyChunk(data + 64 * k, &raw, &letter, &end);
+    ClassifyWindow(data + 64 * k, &raw, &letter, &end);
     size_t left = size - 64 * k;
     uint64_t valid = left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
     if ((end & valid) != 0) {  // Nothing from the end mark on is read.

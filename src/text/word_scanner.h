@@ -14,16 +14,9 @@
 #include <vector>
 
 #include "text/buffered_input.h"
+#include "text/word_bytes.h"
 
 namespace wortreg {
-
-// The bytes from a handed-over word's start that may be read, even where
-// the word is shorter: the word sets compare words in blocks of this size.
-constexpr size_t kWordReadable = 32;
-
-// The words of one buffer, in order. The views are valid only during the
-// call they are handed over in.
-using WordBatch = std::span<const std::string_view>;
 
 // What the scanner keeps from one input to the next on a thread that scans
 // many: its tables, grown once.

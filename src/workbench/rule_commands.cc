@@ -95,7 +95,7 @@ int CheckCommand(const std::string& dir, Output& out) {
   std::snprintf(took, sizeof(took), "%.2f", seconds);
   out.Line(Say(MessageId::kChecked,
                {dir, Count(rules.Rules.size(), MessageId::kRule, MessageId::kRules),
-                Count(rules.IgnoreList.IgnoreList.Count(), MessageId::kStopWord, MessageId::kStopWords), took}));
+                Count(rules.IgnoreList.Words().Count(), MessageId::kStopWord, MessageId::kStopWords), took}));
   out.Line(Verdict(report));
   if (!report.rules_known) {
     out.Line(std::string(MessageText(MessageId::kUnusedRulesUnknown)));

@@ -28,7 +28,7 @@ std::string PassLine(const RuleSet& rules, const PassCount& n, size_t rule, std:
 }
 
 // The lines of a stripping that ends, as the program makes its passes:
-// each pass it makes by itself, and each stretch a summary makes as one.
+// each pass it makes by itself, and each leap a summary makes as one.
 class TraceLines : public RunObserver {
  public:
   TraceLines(const RuleSet& rules, Output& out) : rules_(rules), out_(out) {}
@@ -36,12 +36,12 @@ class TraceLines : public RunObserver {
     passes_ += 1;
     out_.Line(PassLine(rules_, passes_, rule, before));
   }
-  void Stretch(const PassCount& passes, std::string_view after) override {
+  void Leap(const PassCount& passes, std::string_view after) override {
     if (passes.IsZero()) return;
     PassCount first = passes_;
     first += 1;
     passes_ += passes;
-    out_.Line(Say(MessageId::kTraceStretch,
+    out_.Line(Say(MessageId::kTraceLeap,
                   {first.Decimal(), passes_.Decimal(), passes.Decimal(), Quoted(std::string(after))}));
   }
 

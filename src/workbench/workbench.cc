@@ -1,7 +1,6 @@
 #include "workbench/workbench.h"
 
-#include <new>
-#include <stdexcept>
+#include <exception>
 
 #include "platform/platform.h"
 #include "support/code_page.h"
@@ -136,9 +135,8 @@ int RunWorkbench(int argc, char** argv) {
   int code;
   try {
     code = RunCommand(std::vector<std::string>(argv + 1, argv + argc), out);
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory(out);
-  } catch (const std::length_error&) {
+  } catch (...) {
+    if (!IsOutOfMemory(std::current_exception())) throw;
     return OutOfMemory(out);
   }
   if (!out.Flush()) return kFailed;

@@ -27,15 +27,12 @@ RuleList Counter(int bits, bool far_look) {
 class BoundedRulesTest : public WorkbenchTest {
  protected:
   // What a command may hold: check's bound and what the program needs
-  // besides it.
-  static constexpr long kMemoryKb = (1024 + 128) * 1024;
-
+  // besides it. Under a sanitizer, its own memory comes on top.
   void ExpectWithinMemory(const Outcome& outcome, const std::string& what) {
-#ifndef WORTREG_SANITIZED
-    if (!OnWindows()) {
+    constexpr long kMemoryKb = (1024 + 128) * 1024;
+    if (!Sanitized() && !OnWindows()) {
       EXPECT_LT(outcome.peak_rss_kb, kMemoryKb) << what;
     }
-#endif
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -19,6 +20,28 @@ namespace wortreg::testing {
 #define SKIP_ON_WINDOWS()                                                  \
   do {                                                                     \
     if (OnWindows()) GTEST_SKIP() << "a case of the Linux program only";  \
+  } while (false)
+
+// Whether the programs under test are built with a sanitizer, whose own
+// memory and system calls come on top of theirs.
+constexpr bool Sanitized() {
+#ifdef WORTREG_SANITIZED
+  return true;
+#else
+  return false;
+#endif
+}
+
+// The strace that kills the program at a chosen system call (its fault
+// injection).
+inline constexpr const char* kStrace = "/usr/bin/strace";
+// Skips the test where there is none, where a sanitizer's own
+// calls would be counted, or where an emulator's would be seen.
+#define SKIP_UNLESS_STRACE_SEES_THE_PROGRAM()                                          \
+  do {                                                                                 \
+    if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "needs strace";                    \
+    if (Sanitized()) GTEST_SKIP() << "the sanitizers' own system calls would be counted"; \
+    if (Emulated()) GTEST_SKIP() << "strace would see the emulator's system calls";    \
   } while (false)
 
 class E2eTest : public ::testing::Test {

@@ -216,16 +216,11 @@ TEST_F(SaveRulesTest, AFileSizeLimitIsAWriteErrorThatKeepsTheOldIndex) {
 // new file's temporary name and its rename over the old one (at the close
 // of the new file or at the rename itself), and the next save removes it.
 TEST_F(SaveRulesTest, AKillAtAnySystemCallLosesNoIndex) {
-  const char* strace = "/usr/bin/strace";
-  if (access(strace, X_OK) != 0) GTEST_SKIP() << "needs strace";
-#ifdef WORTREG_SANITIZED
-  GTEST_SKIP() << "the sanitizers' own system calls would be counted";
-#endif
-  if (Emulated()) GTEST_SKIP() << "strace would see the emulator's system calls";
+  SKIP_UNLESS_STRACE_SEES_THE_PROGRAM();
   const std::string old_index = "old index\r\n", new_index = "alpha\r\nbeta\r\n";
   Write("old.ndx", old_index);
   if (Run({"-f", "-qq", "-o", Path("trace.txt"), ProgramPath(), "in.txt", "old.ndx"},
-          {.binary = strace}).exit_code != 0) {
+          {.binary = kStrace}).exit_code != 0) {
     GTEST_SKIP() << "strace cannot trace here";
   }
   std::map<std::string, int> calls;  // System call -> invocations.
@@ -244,7 +239,7 @@ TEST_F(SaveRulesTest, AKillAtAnySystemCallLosesNoIndex) {
       std::string inject = "inject=" + call + ":signal=KILL:when=" + std::to_string(k);
       Run({"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e", inject, ProgramPath(),
            "in.txt", "old.ndx"},
-          {.binary = strace});
+          {.binary = kStrace});
       std::string index = Read("old.ndx");
       EXPECT_TRUE(index == old_index || index == new_index) << call << " " << k << ": " << index;
       bool left = false;
@@ -272,7 +267,7 @@ TEST_F(SaveRulesTest, AKillAtAnySystemCallLosesNoIndex) {
     Outcome outcome = Run({"-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
                            std::string("inject=rename:signal=") + signal, ProgramPath(), "in.txt",
                            "old.ndx"},
-                          {.binary = strace});
+                          {.binary = kStrace});
     EXPECT_EQ(Read("old.ndx"), new_index) << signal;
     EXPECT_EQ(dir().List(), (std::vector<std::string>{"in.txt", "old.ndx", "rules", "trace.txt"}))
         << signal;
@@ -286,7 +281,7 @@ TEST_F(SaveRulesTest, AKillAtAnySystemCallLosesNoIndex) {
     Outcome outcome = Run({"-f", "-qq", "-o", "/dev/null", "-e", "trace=write,ftruncate", "-e",
                            std::string("inject=write,ftruncate:signal=") + signal, ProgramPath(),
                            "in.txt", "old.ndx"},
-                          {.binary = strace});
+                          {.binary = kStrace});
     EXPECT_EQ(Read("other.ndx"), new_index) << signal;
     EXPECT_EQ(dir().List(),
               (std::vector<std::string>{"in.txt", "old.ndx", "other.ndx", "rules", "trace.txt"}))

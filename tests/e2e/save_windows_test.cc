@@ -87,7 +87,9 @@ TEST_F(SaveWindowsTest, AnExistingIndexKeepsItsIdentityAsWithThePlainCreate) {
     Write("in.txt", "alpha beta\n");
     Write("idx.ndx", std::string(5000, 'o'));
     chmod(Path("idx.ndx").c_str(), 0666);
-    if (geteuid() == 0) ASSERT_EQ(chown(Path("idx.ndx").c_str(), 65534, 65534), 0);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(Path("idx.ndx").c_str(), 65534, 65534), 0);
+    }
     std::vector<uint64_t> before = identity("idx.ndx");
     if (plain) {
       ASSERT_TRUE(PlainCreate("idx.ndx"));

@@ -191,12 +191,7 @@ TEST_F(WorkbenchTest, ABuildLeavesTheUsersDirectoriesAlone) {
 // waits until it is done.
 TEST_F(WorkbenchTest, AKilledBuildLosesNoEntryOfTheDirectory) {
   SKIP_ON_WINDOWS();
-  const char* strace = "/usr/bin/strace";
-  if (access(strace, X_OK) != 0) GTEST_SKIP() << "needs strace";
-#ifdef WORTREG_SANITIZED
-  GTEST_SKIP() << "the sanitizers' own system calls would be counted";
-#endif
-  if (Emulated()) GTEST_SKIP() << "strace would see the emulator's system calls";
+  SKIP_UNLESS_STRACE_SEES_THE_PROGRAM();
   Write("new.table", "0\tly\t-\t?\n");
   auto reset = [&] {
     std::filesystem::remove_all(Path("rules"));
@@ -210,7 +205,7 @@ TEST_F(WorkbenchTest, AKilledBuildLosesNoEntryOfTheDirectory) {
   };
   auto build_traced = [&](const std::string& inject) {
     Invocation invocation;
-    invocation.binary = strace;
+    invocation.binary = kStrace;
     return Run({"-f", "-qq", "-o", "/dev/null", "-e", "inject=" + inject, RulesProgramPath(),
                 "build", "new.table"},
                invocation);

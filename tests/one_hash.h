@@ -1,8 +1,8 @@
 // A hash that gives every key the same value: the worst a text written
 // against a known hash key could do to the word sets. For the tests and the
 // benchmark of that worst case; the program never uses it.
-#ifndef WORTREG_INDEX_ONE_HASH_H_
-#define WORTREG_INDEX_ONE_HASH_H_
+#ifndef WORTREG_TESTS_ONE_HASH_H_
+#define WORTREG_TESTS_ONE_HASH_H_
 
 #include <cstdint>
 #include <string_view>
@@ -20,4 +20,4 @@ struct OneHash {
 
 }  // namespace wortreg
 
-#endif  // WORTREG_INDEX_ONE_HASH_H_
+#endif  // WORTREG_TESTS_ONE_HASH_H_
