@@ -12,204 +12,16 @@
 #include <unordered_set>
 
 #include "stemming/dead_parts.h"
+#include "stemming/form_table.h"
+#include "stemming/forms.h"
 #include "stemming/stem_word.h"
 #include "stemming/strip_suffix.h"
 #include "stemming/summarised_run.h"
 #include "text/word_bytes.h"
 
 namespace wortreg {
+namespace termination {
 namespace {
-
-// A byte of a form: a known byte (below 256), or a set of the bytes the
-// word reader gives (the flag, and one bit per byte: a-z, then ').
-using Symbol = uint32_t;
-constexpr Symbol kSetFlag = 0x80000000u;
-constexpr uint32_t kAnyReaderByte = (1u << kReadWordBytes) - 1;
-constexpr uint32_t kLetters = (1u << kReadLetters) - 1;
-
-unsigned char ReaderByte(int bit) { return static_cast<unsigned char>(ReadWordByte(bit)); }
-
-bool IsSet(Symbol s) { return (s & kSetFlag) != 0; }
-
-// A set of one byte is that byte.
-Symbol SetSymbol(uint32_t set) {
-  if (std::popcount(set) == 1) return ReaderByte(std::countr_zero(set));
-  return kSetFlag | set;
-}
-
-uint32_t ReaderBytesOf(Symbol s) {
-  if (IsSet(s)) return s & kAnyReaderByte;
-  int n = s < 256 ? ReadWordByteNumber(static_cast<char>(s)) : -1;
-  return n < 0 ? 0 : 1u << n;
-}
-
-// One byte of an ending (a byte for itself) or of a pattern.
-struct TestByte {
-  char byte;
-  bool pattern;
-  bool Accepts(unsigned char c) const {
-    return pattern ? PatternByteAccepts(byte, static_cast<char>(c)) : static_cast<unsigned char>(byte) == c;
-  }
-};
-
-// The reader's bytes each test byte accepts, made once.
-class ReaderMasks {
- public:
-  ReaderMasks() {
-    for (int q = 0; q < 256; ++q) {
-      for (int bit = 0; bit < kReadWordBytes; ++bit) {
-        if (TestByte{static_cast<char>(q), true}.Accepts(ReaderByte(bit))) pattern_[q] |= 1u << bit;
-        if (TestByte{static_cast<char>(q), false}.Accepts(ReaderByte(bit))) literal_[q] |= 1u << bit;
-      }
-    }
-  }
-  uint32_t Of(TestByte test) const {
-    unsigned char q = static_cast<unsigned char>(test.byte);
-    return test.pattern ? pattern_[q] : literal_[q];
-  }
-
- private:
-  std::array<uint32_t, 256> pattern_{}, literal_{};
-};
-
-const ReaderMasks& Masks() {
-  static const ReaderMasks masks;
-  return masks;
-}
-
-enum class Tri { kNo, kYes, kUnknown };
-
-Tri Check(Symbol s, TestByte test) {
-  if (!IsSet(s)) return test.Accepts(static_cast<unsigned char>(s)) ? Tri::kYes : Tri::kNo;
-  uint32_t set = s & kAnyReaderByte, in = set & Masks().Of(test);
-  return in == set ? Tri::kYes : in == 0 ? Tri::kNo : Tri::kUnknown;
-}
-
-// How many bytes may stand in front of a form: any number, or at most so
-// many (0: the word starts with the form's first byte).
-constexpr uint32_t kAnyRoom = UINT32_MAX;
-
-struct Form {
-  std::vector<Symbol> bytes;  // The end of the word as far as looked at.
-  uint32_t from_reader = 0;   // How many of them, at the front, the reader gave.
-  uint32_t room = kAnyRoom;   // Bytes not looked at that may stand in front.
-  bool Open() const { return room != 0; }
-};
-
-// A form's bytes as a key: each symbol, a run of eight or more equal ones
-// as the symbol and its count (a pattern that looks far makes forms of many
-// bytes of any kind, and replacements repeat their bytes).
-std::string Key(const Form& form) {
-  std::string key;
-  key.reserve(form.bytes.size() + 8);
-  key.append(reinterpret_cast<const char*>(&form.room), sizeof(form.room));
-  key.append(reinterpret_cast<const char*>(&form.from_reader), sizeof(form.from_reader));
-  const std::vector<Symbol>& bytes = form.bytes;
-  for (size_t i = 0; i < bytes.size();) {
-    Symbol s = bytes[i];
-    size_t run = 1;
-    while (i + run < bytes.size() && bytes[i + run] == s) ++run;
-    if (run >= 8) {
-      uint32_t count = static_cast<uint32_t>(run);
-      key += '\xFD';
-      key.append(reinterpret_cast<const char*>(&count), sizeof(count));
-    } else {
-      run = 1;
-    }
-    if (IsSet(s)) {
-      key += '\xFE';
-      key.append(reinterpret_cast<const char*>(&s), sizeof(s));
-    } else {
-      if (s >= 0xFD) key += '\xFF';
-      key += static_cast<char>(s);
-    }
-    i += run;
-  }
-  return key;
-}
-
-// The forms met, each under an id, with whether it is on the search's path
-// or done. Keys lie end to end in blocks of an arena and the table holds
-// ids: a million forms are a few large blocks, not millions of small ones
-// (which some heaps, Wine's among them, handle slowly). Nothing of it is
-// copied as it grows but the slots, so that what it holds is what the
-// process holds for it.
-class FormTable {
- public:
-  enum class Color : uint8_t { kOnStack, kDone };
-  static constexpr uint32_t kNone = static_cast<uint32_t>(-1);
-
-  size_t size() const { return entries_.size(); }
-
-  // The id of `key`, or kNone.
-  uint32_t Find(std::string_view key) const {
-    if (slots_.empty()) return kNone;
-    for (size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
-      uint32_t id = slots_[i];
-      if (id == kNone || KeyOf(id) == key) return id;
-    }
-  }
-  // Adds a key not in the table; returns its id.
-  uint32_t Add(std::string_view key, Color color) {
-    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
-    uint32_t id = static_cast<uint32_t>(entries_.size());
-    entries_.push_back({Store(key), static_cast<uint32_t>(key.size()), color, false});
-    Place(id);
-    return id;
-  }
-  Color ColorOf(uint32_t id) const { return entries_[id].color; }
-  // Searched on a path whose words were all stop words at it or at some
-  // form that follows it: another path's words may not be, and what
-  // follows is searched again for them.
-  bool Tainted(uint32_t id) const { return entries_[id].tainted; }
-  void SetTainted(uint32_t id, bool tainted) { entries_[id].tainted = tainted; }
-  // What the table holds, and what its next growth adds while the old
-  // slots are still held.
-  size_t Bytes() const {
-    return arena_bytes_ + entries_.size() * sizeof(Entry) + 3 * slots_.size() * sizeof(uint32_t);
-  }
-  void SetColor(uint32_t id, Color color) { entries_[id].color = color; }
-
- private:
-  struct Entry {
-    const char* key;
-    uint32_t length;
-    Color color;
-    bool tainted = false;
-  };
-  static constexpr size_t kBlock = size_t{1} << 20;
-  std::string_view KeyOf(uint32_t id) const { return {entries_[id].key, entries_[id].length}; }
-  size_t Home(std::string_view key) const {
-    return std::hash<std::string_view>()(key) & (slots_.size() - 1);
-  }
-  const char* Store(std::string_view key) {
-    if (key.size() > capacity_ - used_) {
-      capacity_ = std::max(kBlock, key.size());
-      blocks_.push_back(std::make_unique<char[]>(capacity_));
-      arena_bytes_ += capacity_;
-      used_ = 0;
-    }
-    char* at = blocks_.back().get() + used_;
-    std::memcpy(at, key.data(), key.size());
-    used_ += key.size();
-    return at;
-  }
-  void Place(uint32_t id) {
-    size_t i = Home(KeyOf(id));
-    while (slots_[i] != kNone) i = (i + 1) & (slots_.size() - 1);
-    slots_[i] = id;
-  }
-  void Grow() {
-    slots_.assign(slots_.empty() ? 1024 : 2 * slots_.size(), kNone);
-    for (uint32_t id = 0; id < entries_.size(); ++id) Place(id);
-  }
-
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t capacity_ = 0, used_ = 0;  // Of the last block.
-  size_t arena_bytes_ = 0;
-  std::deque<Entry> entries_;
-  std::vector<uint32_t> slots_;
-};
 
 // What a form needs before a pass over it is decided.
 struct Need {
@@ -530,7 +342,7 @@ void Search::Successors(Frame& frame) {
   const Need& need = pass.need;
   if (need.kind == Need::Kind::kSplit) {
     uint32_t set = ReaderBytesOf(form.bytes[need.position]);
-    uint32_t accepted = Masks().Of(need.test);
+    uint32_t accepted = AcceptedReaderBytes(need.test);
     for (uint32_t part : {set & accepted, set & ~accepted}) {
       Form split = form;
       std::vector<Symbol> original = frame.original;
@@ -1023,8 +835,10 @@ TerminationReport Search::Run() {
 }
 
 }  // namespace
+}  // namespace termination
 
 TerminationReport AnalyseTermination(const RuleSet& rules, const TerminationLimits& limits) {
+  using termination::Search;
   TerminationReport report = Search(rules, limits, false).Run();
   // A cycle whose words tried were stop words: the search again, keeping
   // the other paths to it (which costs memory only a set like this needs).
