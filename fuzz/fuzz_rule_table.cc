@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "stemming/rule_files.h"
 #include "stemming/rule_table.h"
 #include "stemming/stem_word.h"
 #include "stemming/termination.h"

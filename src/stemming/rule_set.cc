@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "stemming/rule_table.h"
+#include "stemming/rule_files.h"
 #include "stemming/strip_suffix.h"
 #include "support/failures.h"
 

@@ -2,19 +2,12 @@
 
 #include <cstdio>
 
-#include "platform/platform.h"
 #include "support/code_page.h"
 #include "support/failures.h"
 #include "support/line_split.h"
-#include "stemming/string_list.h"
 
 namespace wortreg {
 namespace {
-
-
-std::string Join(const std::string& dir, const std::string& file) {
-  return dir + platform::kPathSeparator + file;
-}
 
 // Whether a byte is written as \xHH: it would not be seen, or not be kept.
 bool Hidden(unsigned char c) {
@@ -129,49 +122,7 @@ Rule ReadRule(std::string_view line, std::string_view name, size_t number) {
   return rule;
 }
 
-std::string EntriesText(const std::vector<std::string>& entries) {
-  std::string text;
-  for (const std::string& entry : entries) text += entry + "\r\n";
-  return text;
-}
-
-// Holds the rule directory while its files are read, so that
-// wortreg-rules build does not replace it half way.
-class HeldDirectory {
- public:
-  explicit HeldDirectory(const std::string& dir) {
-    if (platform::HoldDirectory(dir, &handle_) != 0) handle_ = platform::kNoFile;
-  }
-  ~HeldDirectory() { platform::ReleaseDirectory(handle_); }
-  HeldDirectory(const HeldDirectory&) = delete;
-  HeldDirectory& operator=(const HeldDirectory&) = delete;
-
- private:
-  platform::FileHandle handle_ = platform::kNoFile;
-};
-
 }  // namespace
-
-void LoadRuleTable(const std::string& dir, RuleTable& table) {
-  HeldDirectory held(dir);
-  TStringList EndList, ReplaceList;
-  EndList.LoadFromFile(Join(dir, "end.txt"));
-  ReplaceList.LoadFromFile(Join(dir, "replace.txt"));
-  if (EndList.Count() != ReplaceList.Count()) {
-    Raise<Exception>(MessageId::kEndingsNotReplacements);
-  }
-  table.rules.clear();
-  table.rules.reserve(EndList.Count());
-  for (size_t i = 0; i < EndList.Count(); ++i) {
-    TStringList PrereqList;
-    PrereqList.LoadFromFile(Join(dir, "prereq" + std::to_string(i) + ".txt"));
-    if (PrereqList.Count() == 0) Raise<Exception>(MessageId::kEmptyPrereqFile);
-    table.rules.push_back({EndList[i], ReplaceList[i], PrereqList.Items()});
-  }
-  TStringList IgnoreList;
-  IgnoreList.LoadFromFile(Join(dir, "ignore.txt"));
-  table.stop_words = IgnoreList.Items();
-}
 
 std::string FormatRuleTable(const RuleTable& table) {
   std::string out = Cp1252ToUtf8(MessageText(MessageId::kTableHeader));
@@ -224,22 +175,6 @@ RuleTable ParseRuleTable(std::string_view text, std::string_view name) {
   return table;
 }
 
-std::vector<std::pair<std::string, std::string>> RuleFiles(const RuleTable& table) {
-  std::vector<std::string> endings, replacements;
-  for (const Rule& rule : table.rules) {
-    endings.push_back(rule.ending);
-    replacements.push_back(rule.replacement);
-  }
-  std::vector<std::pair<std::string, std::string>> files;
-  files.emplace_back("end.txt", EntriesText(endings));
-  files.emplace_back("replace.txt", EntriesText(replacements));
-  for (size_t i = 0; i < table.rules.size(); ++i) {
-    files.emplace_back("prereq" + std::to_string(i) + ".txt", EntriesText(table.rules[i].patterns));
-  }
-  files.emplace_back("ignore.txt", EntriesText(table.stop_words));
-  return files;
-}
-
 std::string WrittenField(std::string_view field) {
   std::string out;
   AppendField(field, out, false);
@@ -251,13 +186,6 @@ std::string Quoted(std::string_view field) {
   quoted += WrittenField(field);
   quoted += '"';
   return quoted;
-}
-
-bool IsRuleFileName(std::string_view file) {
-  if (file == "end.txt" || file == "replace.txt" || file == "ignore.txt") return true;
-  if (!file.starts_with("prereq") || !file.ends_with(".txt")) return false;
-  std::string_view number = file.substr(6, file.size() - 10);
-  return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 }  // namespace wortreg

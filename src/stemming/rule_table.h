@@ -1,5 +1,6 @@
 // The rule set as one table: the form in which people read and write it
-// (wortreg-rules table / build), and its files under a rule directory.
+// (wortreg-rules table / build). Its files under a rule directory are
+// rule_files.h.
 //
 // The table is UTF-8 text, a rule a line, the stop words after the line
 // "[Stoppwörter]":
@@ -38,11 +39,6 @@ struct RuleTable {
   bool operator==(const RuleTable&) const = default;
 };
 
-// Loads the rule files of `dir` as the program loads those of rules/, with
-// its messages, its order of files and its first failure; the stop words
-// stay in file order.
-void LoadRuleTable(const std::string& dir, RuleTable& table);
-
 // The table as text.
 std::string FormatRuleTable(const RuleTable& table);
 
@@ -51,20 +47,11 @@ std::string FormatRuleTable(const RuleTable& table);
 // has no rules.
 RuleTable ParseRuleTable(std::string_view text, std::string_view name);
 
-// The files of the rule directory that hold `table`, with their contents:
-// end.txt, replace.txt, prereq0.txt ... prereq<n-1>.txt, ignore.txt; every
-// entry followed by CR LF.
-std::vector<std::pair<std::string, std::string>> RuleFiles(const RuleTable& table);
-
 // A field as the table writes it, in code page 1252: for messages that show
 // an ending, a pattern or a word whatever bytes it holds.
 std::string WrittenField(std::string_view field);
 // The same between double quotes.
 std::string Quoted(std::string_view field);
-
-// Whether `file` is one of the names a rule directory's rule set uses:
-// end.txt, replace.txt, ignore.txt or prereq<N>.txt.
-bool IsRuleFileName(std::string_view file);
 
 }  // namespace wortreg
 

@@ -1,3 +1,4 @@
+#include "stemming/rule_files.h"
 #include "stemming/rule_table.h"
 
 #include <gtest/gtest.h>

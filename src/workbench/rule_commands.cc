@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "stemming/dead_parts.h"
+#include "stemming/rule_files.h"
 #include "stemming/rule_table.h"
 #include "stemming/termination.h"
 #include "support/io_messages.h"
