@@ -3,43 +3,57 @@
 // same index bytes, the same first failure, the same reads of a pipe or a
 // terminal.
 //
-// The text is found in parts, in text order: a regular file is cut into
-// stretches at bytes no word holds; a stream (standard input, a pipe, a
-// FIFO) is read by the caller's thread, the same reads in the same order
-// as on one thread, and cut into blocks the same way. Each part goes
-// through three stages:
-//  - find: a thread reads the part and keeps the words it meets there for
+// Three pieces, each in a file of its own:
+//  - the part source (part_source.h), on the caller's thread, cuts the text
+//    into parts in text order at bytes no word holds: stretches of a
+//    regular file, read later at their own offsets; blocks of a stream,
+//    read here with the reads one thread makes; or the whole text;
+//  - the worker pool (worker_pool.h), which knows nothing of words, runs
+//    jobs from one queue: find a part, prepare a chunk of new words, sort a
+//    half of the index (the last two urgent);
+//  - the ordered commit (index_pass.cc), on the caller's thread, makes
+//    parts up to a bound (1 + workers + ahead, so that memory stays bounded
+//    for a stream) and queues each to be found, then takes them in text
+//    order: each part's words go through the run's set of words met, and
+//    the new ones into the index.
+//
+// Each part goes through three steps:
+//  - find: a worker reads the part and keeps the words it meets there for
 //    the first time, against a set of its own; a set that grows large
 //    forgets what it holds, so a word may be kept again, which the commit
 //    then finds met before;
-//  - prepare: each word new to the run gets the part of its road that
-//    depends on the word alone (roads.h);
-//  - commit: the caller's thread puts the parts' words in order through
-//    the run's set of words met, and commits the new ones to the index.
-// Threads take parts in text order, at most a few ahead of the commit, so
-// memory stays bounded for a stream. A part nobody has taken when its turn
-// to commit comes, the caller's thread finds itself against the run's set,
-// committing as it goes: with no workers, that is the whole run, the loop
-// of one thread. A worker prefers preparing to finding, so the commit
-// waits little; the caller's thread, waiting for a part, finds the next
-// one itself. Work goes to whoever is free: a fast thread takes more
-// parts, which is the stealing between them.
+//  - prepare: when a part brings many new words, workers prepare their
+//    roads in chunks, each word's stop-word test, stem and key (roads.h);
+//  - commit: the caller's thread puts the part's words in order through
+//    the run's set, and commits the new ones to the index.
+// With no workers, the caller's thread finds each part itself against the
+// run's set, committing as it goes: the loop of one thread.
 //
-// A part carries the failure met in it (a read that failed, memory that
-// ran out) after its words; a prepared chunk carries the endless word
-// that ended it. The commit raises each when it comes to it, so the first
-// failure in text order wins, as on one thread, and nothing behind a
-// failure or the end mark counts. Memory that ran out in a part found by a
-// worker may be the workers' doing: that part is found again on the
-// caller's thread. No worker throws; none outlives the pass.
+// Failures: a part carries the failure met while it was found (a read that
+// failed, memory that ran out) after its words, a prepared chunk the
+// endless word that ended it. The commit raises each when it comes to it,
+// so the first failure in text order wins, as on one thread, and nothing
+// behind a failure or the end mark counts. No job throws out of the pool;
+// no worker outlives the pass.
 //
-// Under a memory limit (platform::MemoryLimited) the pass has no workers:
-// their memory would come out of what one thread has.
-//
-// Where a part of a stream is read ahead, an endless word in a part before
-// it would have ended one thread's reads there. So a stream is read ahead
-// only for a rule set whose strippings all end (EveryStrippingEnds);
-// otherwise the caller's thread reads it alone, as one thread does.
+// Fallbacks: what a worker could not do, the caller's thread does. Every
+// one of them:
+//  - a part no worker has started when its turn to commit comes (the first
+//    part always): the caller takes it back and finds it itself;
+//  - a part in which memory ran out on a worker (maybe the workers' doing):
+//    found again on the caller's thread;
+//  - a chunk no worker has taken: the caller prepares it as it commits;
+//  - a half of the sort no worker started: the caller sorts it too;
+//  - a job that cannot be queued for lack of memory: the caller does it;
+//  - threads or worker collators that cannot be had: fewer workers, down
+//    to none;
+//  - a part that cannot be made for lack of memory while others wait to
+//    commit: no more are made until they have;
+//  - under a memory limit (platform::MemoryLimited): no workers, whose
+//    memory would come out of what one thread has;
+//  - a stream whose reads a word could end early (an endless word, where
+//    not every stripping ends: EveryStrippingEnds): no reading ahead, the
+//    caller's thread reads it alone, as one thread does.
 #ifndef WORTREG_INDEXING_INDEX_PASS_H_
 #define WORTREG_INDEXING_INDEX_PASS_H_
 
