@@ -90,10 +90,6 @@ bool StrippingIsEndless(const RuleSet& rules, std::string_view word, bool* grows
 
 namespace {
 
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // Whether rule `next` may apply right after `taken` did: the word then ends
 // in taken's replacement, so next's ending and that replacement must agree
 // where both reach.

@@ -19,18 +19,6 @@ bool PatternMatches(std::string_view pattern, std::string_view stem) {
   return true;
 }
 
-// Does `word` end in `ending`? Compared from the end: the rules tried on a
-// word end in its last byte already, and most differ in the one before.
-bool EndsWith(std::string_view word, std::string_view ending) {
-  if (ending.size() > word.size()) return false;
-  const char* w = word.data() + word.size();
-  const char* e = ending.data() + ending.size();
-  for (size_t n = ending.size(); n > 0; --n) {
-    if (*--w != *--e) return false;
-  }
-  return true;
-}
-
 // Does `rule` apply to `word`?
 bool Applies(const Rule& rule, std::string_view word) {
   const std::string& ending = rule.ending;

@@ -36,6 +36,18 @@ inline constexpr std::array<bool, 256> kConsonant =
     Make("ABCDEFGHIJKLMNOPQRSTUVWXYZbcdfghjklmnpqrstvwxz");
 }  // namespace pattern_classes
 
+// Does `word` end in `ending`? Compared from the end: the rules tried on a
+// word end in its last byte already, and most differ in the one before.
+inline bool EndsWith(std::string_view word, std::string_view ending) {
+  if (ending.size() > word.size()) return false;
+  const char* w = word.data() + word.size();
+  const char* e = ending.data() + ending.size();
+  for (size_t n = ending.size(); n > 0; --n) {
+    if (*--w != *--e) return false;
+  }
+  return true;
+}
+
 // Whether a pattern byte accepts a word byte: the table above.
 inline bool PatternByteAccepts(char pattern_byte, char word_byte) {
   unsigned char w = static_cast<unsigned char>(word_byte);
