@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "support/byte_block.h"
+#include "support/bytes16.h"
 
 namespace wortreg {
 
@@ -15,7 +15,7 @@ struct OneHash {
   explicit OneHash(uint64_t) {}
   uint64_t operator()(std::string_view) const { return 42; }
   template <size_t kBlocks>
-  uint64_t operator()(const ByteBlock (&)[kBlocks]) const { return 42; }
+  uint64_t operator()(const Bytes16 (&)[kBlocks]) const { return 42; }
 };
 
 }  // namespace wortreg

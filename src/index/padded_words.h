@@ -14,7 +14,7 @@
 
 #include "index/keyed_hash.h"
 #include "index/large_allocator.h"
-#include "support/byte_block.h"
+#include "support/bytes16.h"
 #include "text/word_bytes.h"
 
 namespace wortreg {
@@ -25,18 +25,18 @@ struct PaddedWord {
   static constexpr size_t kMaxLength = 16 * kBlocks;
   static_assert(kMaxLength <= kWordReadable && kMaxLength <= 32);
 
-  ByteBlock part[kBlocks];
+  Bytes16 part[kBlocks];
 
   // REQUIRES: word.size() <= kMaxLength, and kWordReadable bytes from its
   // start may be read.
   static PaddedWord Of(std::string_view word) {
     PaddedWord padded;
     for (size_t b = 0; b < kBlocks; ++b) {
-      padded.part[b] = LoadBlock(word.data() + 16 * b) & LoadBlock(kKeepBytes + 32 + 16 * b - word.size());
+      padded.part[b] = Load16(word.data() + 16 * b) & Load16(kKeepBytes + 32 + 16 * b - word.size());
     }
     return padded;
   }
-  bool Same(const PaddedWord& other) const { return SameBlocks(part, other.part); }
+  bool Same(const PaddedWord& other) const { return Same16(part, other.part); }
   bool Empty() const { return Same(PaddedWord{}); }
 
   struct Less {
@@ -58,7 +58,7 @@ struct PaddedWord {
 struct KeyedBlockHash {
   explicit KeyedBlockHash(uint64_t seed) : key(seed) {}
   template <size_t kBlocks>
-  uint64_t operator()(const ByteBlock (&part)[kBlocks]) const {
+  uint64_t operator()(const Bytes16 (&part)[kBlocks]) const {
     uint64_t h = FoldedProduct(key.a ^ kBlocks, key.b);
     for (size_t b = 0; b < kBlocks; ++b) {
       uint64_t lo = LowHalf(part[b]);

@@ -214,7 +214,7 @@ void OrderedCommit::TopUp() {
 void OrderedCommit::FindAhead(PartInFlight& in_flight, size_t worker) {
   WorkerState& state = *states_[worker];
   try {
-    if (!state.seen) state.seen.emplace(platform::RandomSeed(), SeenWords::Forgetting{tuning_.finder_slots});
+    if (!state.seen) state.seen.emplace(platform::RandomSeed(), SeenWords::Forgetting{tuning_.ahead_set_slots});
     SeenWords& set = *state.seen;
     in_flight.end_marked = source_.Scan(in_flight.part, [&](WordBatch words) {
       set.InsertBatch(words, [&](std::string_view word) { in_flight.words.Keep(word); });

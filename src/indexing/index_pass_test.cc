@@ -59,7 +59,7 @@ PassTuning RandomTuning(Random& random, PassTuning::Plan plan, size_t workers) {
   tuning.block_size = 1 + random.Below(random.Below(2) ? 8 : 200);
   tuning.ahead = random.Below(3);
   tuning.chunk_size = random.Below(2) ? 1 + random.Below(3) : 1000;
-  if (random.Below(2)) tuning.finder_slots = 1 + random.Below(40);
+  if (random.Below(2)) tuning.ahead_set_slots = 1 + random.Below(40);
   return tuning;
 }
 
@@ -94,7 +94,7 @@ TEST(IndexPassTest, EveryPlanAndWorkerCountGivesWhatThePlainAlgorithmsGive) {
       ASSERT_EQ(testing::ProgramIndex(text, rules, &tuning, reading), plain)
           << "round " << round << ", " << PlanName(plan) << ", " << tuning.workers << " workers"
           << ", parts of " << tuning.stretch_size << "/" << tuning.block_size << " bytes, sets of "
-          << tuning.finder_slots << ", buffer " << reading.buffer_size << ", failing read "
+          << tuning.ahead_set_slots << ", buffer " << reading.buffer_size << ", failing read "
           << reading.failing_read << ", text " << ::testing::PrintToString(text);
     }
     endless += plain.starts_with("failure: Endlose");

@@ -85,18 +85,18 @@ bool PartSource::ReadBlock(Part& part) {
     bytes.Append(left);
     text.Consume(left.size());
     for (size_t from = 0;;) {  // The bytes from `from` on are new.
-      std::string_view fresh(bytes.data() + from, bytes.size() - from);
-      const void* mark = std::memchr(fresh.data(), kEndMark, fresh.size());
+      std::string_view latest(bytes.data() + from, bytes.size() - from);
+      const void* mark = std::memchr(latest.data(), kEndMark, latest.size());
       if (mark != nullptr) {  // Nothing behind it is read.
         bytes.Resize(static_cast<size_t>(static_cast<const char*>(mark) - bytes.data()) + 1);
         text.MarkEnd();
         return true;
       }
       if (from >= tuning_.block_size) {
-        auto cut = std::find_if(fresh.begin(), fresh.end(), [](char c) { return !IsWordByte(c); });
-        if (cut != fresh.end()) {
-          size_t at = static_cast<size_t>(cut - fresh.begin());
-          text.PutBack(fresh.substr(at));
+        auto cut = std::find_if(latest.begin(), latest.end(), [](char c) { return !IsWordByte(c); });
+        if (cut != latest.end()) {
+          size_t at = static_cast<size_t>(cut - latest.begin());
+          text.PutBack(latest.substr(at));
           bytes.Resize(from + at);
           return false;
         }

@@ -25,7 +25,7 @@ struct PassTuning {
   // The slots of a set a thread finds parts ahead against, beyond which it
   // forgets: a word it lists again costs the commit a lookup, a larger set
   // costs memory (bench/README.md).
-  size_t finder_slots = size_t{1} << 18;
+  size_t ahead_set_slots = size_t{1} << 18;
   size_t* parts = nullptr;     // Where given, counts the parts found.
 };
 

@@ -142,7 +142,7 @@ void* AllocateLarge(size_t bytes);
 void FreeLarge(void* memory, size_t bytes);
 // The bytes AllocateLarge(bytes) takes in fact (whole large pages, or the
 // system's granularity): a block of that size costs no more.
-size_t LargeBlockSize(size_t bytes);
+size_t LargeAllocationSize(size_t bytes);
 
 // How many processors the process may run on (its affinity), at least 1.
 // (Windows: 1; the index is made on one thread there.)

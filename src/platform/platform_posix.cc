@@ -441,7 +441,7 @@ void* AllocateLarge(size_t bytes) {
   return start;
 }
 
-size_t LargeBlockSize(size_t bytes) { return RoundUpToLargePage(bytes); }
+size_t LargeAllocationSize(size_t bytes) { return RoundUpToLargePage(bytes); }
 
 void FreeLarge(void* memory, size_t bytes) {
   if (memory != nullptr) munmap(memory, RoundUpToLargePage(bytes));

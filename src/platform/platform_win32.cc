@@ -208,7 +208,7 @@ void* AllocateLarge(size_t bytes) {
 }
 
 // VirtualAlloc reserves in steps of 64 KiB.
-size_t LargeBlockSize(size_t bytes) {
+size_t LargeAllocationSize(size_t bytes) {
   constexpr size_t kGranularity = size_t{64} << 10;
   if (bytes > SIZE_MAX - kGranularity) throw std::bad_alloc();
   return (bytes + kGranularity - 1) & ~(kGranularity - 1);

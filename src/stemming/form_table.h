@@ -16,8 +16,8 @@
 namespace wortreg::termination {
 
 // The forms met, each under an id, with whether it is on the search's path
-// or done. Keys lie end to end in blocks of an arena and the table holds
-// ids: a million forms are a few large blocks, not millions of small ones
+// or done. Keys lie end to end in slabs of an arena and the table holds
+// ids: a million forms are a few large slabs, not millions of small ones
 // (which some heaps, Wine's among them, handle slowly). Nothing of it is
 // copied as it grows but the slots, so that what it holds is what the
 // process holds for it.
@@ -64,19 +64,19 @@ class FormTable {
     Color color;
     bool tainted = false;
   };
-  static constexpr size_t kBlock = size_t{1} << 20;
+  static constexpr size_t kSlab = size_t{1} << 20;
   std::string_view KeyOf(uint32_t id) const { return {entries_[id].key, entries_[id].length}; }
   size_t Home(std::string_view key) const {
     return std::hash<std::string_view>()(key) & (slots_.size() - 1);
   }
   const char* Store(std::string_view key) {
     if (key.size() > capacity_ - used_) {
-      capacity_ = std::max(kBlock, key.size());
-      blocks_.push_back(std::make_unique<char[]>(capacity_));
+      capacity_ = std::max(kSlab, key.size());
+      slabs_.push_back(std::make_unique<char[]>(capacity_));
       arena_bytes_ += capacity_;
       used_ = 0;
     }
-    char* at = blocks_.back().get() + used_;
+    char* at = slabs_.back().get() + used_;
     std::memcpy(at, key.data(), key.size());
     used_ += key.size();
     return at;
@@ -91,8 +91,8 @@ class FormTable {
     for (uint32_t id = 0; id < entries_.size(); ++id) Place(id);
   }
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t capacity_ = 0, used_ = 0;  // Of the last block.
+  std::vector<std::unique_ptr<char[]>> slabs_;
+  size_t capacity_ = 0, used_ = 0;  // Of the last slab.
   size_t arena_bytes_ = 0;
   std::deque<Entry> entries_;
   std::vector<uint32_t> slots_;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "support/byte_block.h"
+#include "support/bytes16.h"
 #include "text/word_bytes.h"
 
 namespace wortreg {
