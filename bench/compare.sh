@@ -16,10 +16,7 @@ root=$PWD
 . scripts/lib.sh
 . bench/inputs.sh
 export LC_ALL=C
-build=build-release
-bench_build $build
-data=$root/$build/bench-data
-bench_inputs "$data" "$root/$build/gen_text"
+bench_release
 
 # index_seconds PROGRAM FILE PIPED: the wall time of one run, in the rules'
 # directory.

@@ -20,11 +20,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 . scripts/lib.sh
 . bench/inputs.sh
-build=build-release
-bench_build $build
-wortreg=$root/$build/wortreg
-data=$root/$build/bench-data
-bench_inputs "$data" "$root/$build/gen_text"
+bench_release
 head -c 1000000 "$data/kjv.txt" >"$data/kjv1.txt"
 echo "the a of" >"$data/tiny.txt"
 

@@ -22,12 +22,8 @@ root=$PWD
 . bench/inputs.sh
 
 export LC_ALL=C
-build=build-release
-bench_build $build
+bench_release
 ninja -C $build bench_collide bench_commit >/dev/null
-wortreg=$root/$build/wortreg
-data=$root/$build/bench-data
-bench_inputs "$data" "$root/$build/gen_text"
 
 pipeline() { tr -cs "A-Za-z'" '\n' <"$1" | tr A-Z a-z | sort -u; }
 

@@ -15,10 +15,7 @@ root=$PWD
 . scripts/lib.sh
 . bench/inputs.sh
 export LC_ALL=C
-build=build-release
-bench_build $build
-data=$root/$build/bench-data
-bench_inputs "$data" "$root/$build/gen_text"
+bench_release
 mkdir -p "$data/english"
 rm -rf "$data/english/rules" && cp -r rules "$data/english/rules"
 all=$(seq -s, 0 $(($(nproc) - 1)))
