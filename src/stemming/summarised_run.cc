@@ -20,6 +20,12 @@ bool TopSummaries::CycleWatch::Repeats(std::string_view state) {
 
 namespace {
 
+// What an entry of a hash table keyed by a string holds besides the key's
+// bytes: its node, the key and the bucket pointer; and what a string of
+// `size` bytes takes from the heap, the allocator's header included.
+constexpr size_t kEntryBytes = sizeof(std::string) + 3 * sizeof(void*);
+size_t HeapBytes(size_t size) { return size < sizeof(std::string) ? 0 : size + 1 + 2 * sizeof(void*); }
+
 // The rules as the summaries run them: a pattern that looks far for a byte
 // no word holds (as a guard that never accepts) would make every top that
 // deep, and so every pass its own.
@@ -92,14 +98,14 @@ TopSummaries::Frame& TopSummaries::Open(size_t base) {
 }
 
 // What `frame`'s top became is its summary.
-void TopSummaries::Store(Frame& frame, std::string result, bool stops) {
-  bytes_ += frame.key.size() + result.size() + 96;
+void TopSummaries::Store(Frame& frame, Known known) {
+  bytes_ += kEntryBytes + sizeof(Known) + HeapBytes(frame.key.size()) + HeapBytes(known.bytes.size());
   open_.erase(frame.key);
-  Known known{std::move(result), stops, std::move(frame.passes), {}};
+  known.passes = std::move(frame.passes);
   for (uint32_t rule = 0; rule < frame.uses.size(); ++rule) {
     if (frame.uses[rule].IsZero()) continue;
     known.uses.emplace_back(rule, std::move(frame.uses[rule]));
-    bytes_ += 32;
+    bytes_ += sizeof(known.uses[0]) * 2;
   }
   summaries_[std::move(frame.key)] = std::move(known);
 }
@@ -128,30 +134,44 @@ void TopSummaries::Closed(Frame& frame, std::string_view word) {
 void TopSummaries::Return(const std::string& word) {
   Frame& frame = frames_.back();
   if (frames_.size() > 1) Closed(frame, word);
-  Store(frame, word.substr(frame.base), false);
+  Store(frame, Known{word.substr(frame.base), nullptr, 0, false, {}, {}});
   frames_.pop_back();
 }
 
-// No rule applies: every top still open ends where it stands.
+// No rule applies: every top still open ends where it stands, in a
+// suffix of the same word (a word that grew far holds a frame per step of
+// its growth, and a copy of the rest of the word for each would hold the
+// square of its length). Those the budget leaves no room for are not
+// kept, nor any where the table ends with the run.
 void TopSummaries::Stopped(const std::string& word) {
+  std::shared_ptr<const std::string> end;
+  if (keeps_ends_ && frames_.size() > 1) {
+    end = std::make_shared<const std::string>(word);
+    bytes_ += HeapBytes(word.size()) + 32;
+  }
+  const size_t held = 2 * word.capacity() + frames_.capacity() * sizeof(Frame);
   for (size_t i = frames_.size(); i-- > 0;) {
     Frame& frame = frames_[i];
     if (i > 0) Closed(frame, word);
     if (frame.key.empty()) {
       finished_ = std::move(frame);
+    } else if (end && bytes_ + held <= budget_) {
+      Store(frame, Known{{}, end, frame.base, true, {}, {}});
     } else {
-      Store(frame, word.substr(frame.base), true);
+      open_.erase(frame.key);
     }
   }
+  most_held_ = std::max(most_held_, bytes_ + held);
   frames_.clear();
 }
 
 // What the table and the run hold, about: the word and a checkpoint of it,
-// and each open frame's key and checkpoint, which the depth bounds. Where
-// that is over the budget, the open frames are given up: nothing is known
-// of them.
+// and each open frame with its key, the key's entry among the open ones
+// and its checkpoint, which the depth bounds. Where that is over the
+// budget, the open frames are given up: nothing is known of them.
 bool TopSummaries::OverBudget(const std::string& word) {
-  size_t held = bytes_ + 2 * word.capacity() + frames_.size() * (sizeof(Frame) + 2 * depth_ + 8);
+  const size_t per_frame = kEntryBytes + 3 * HeapBytes(depth_ + sizeof(uint32_t));
+  size_t held = bytes_ + 2 * word.capacity() + frames_.capacity() * sizeof(Frame) + frames_.size() * per_frame;
   most_held_ = std::max(most_held_, held);
   if (held <= budget_) return false;
   for (Frame& frame : frames_) open_.erase(frame.key);
@@ -165,7 +185,7 @@ void TopSummaries::Failed(bool grows) {
   for (Frame& frame : frames_) {
     if (frame.key.empty()) continue;
     open_.erase(frame.key);
-    bytes_ += frame.key.size() + 64;
+    bytes_ += kEntryBytes + HeapBytes(frame.key.size());
     endless_.emplace(std::move(frame.key), grows);
   }
   frames_.clear();
@@ -190,7 +210,7 @@ TopSummaries::Outcome TopSummaries::Summarise(std::string& word, size_t size) {
   auto known = summaries_.find(key);
   if (known != summaries_.end()) {
     word.resize(base);
-    word += known->second.bytes;
+    word += known->second.Bytes();
     CountInto(frames_.back(), known->second.passes, known->second.uses);
     if (observer_ != nullptr && frames_.size() == 1) observer_->Leap(known->second.passes, word);
     if (!known->second.stops) return Outcome::kBelow;
@@ -216,7 +236,7 @@ TopSummaries::Outcome TopSummaries::Summary(std::string_view top, std::string* r
   std::string key = KeyOf(top, floor_);
   auto known = summaries_.find(key);
   if (known != summaries_.end()) {
-    *result = known->second.bytes;
+    *result = known->second.Bytes();
     return known->second.stops ? Outcome::kStops : Outcome::kBelow;
   }
   if (endless_.count(key) != 0) return Outcome::kEndless;
@@ -243,6 +263,7 @@ bool RunBySummaries(const RuleSet& rules, std::string& word, RunDetails* details
   for (char c : word) possible[static_cast<unsigned char>(c)] = true;
   TopSummaries summaries(rules, nullptr, possible);
   summaries.floor_ = 0;
+  summaries.keeps_ends_ = false;
   if (details != nullptr) {
     summaries.observer_ = details->observer;
     summaries.counting_ = details->observer != nullptr || details->uses != nullptr;

@@ -30,6 +30,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -137,6 +138,21 @@ class TopSummaries {
     std::vector<PassCount> uses;
   };
 
+  // What a top became: `bytes`, or where it stops, a suffix of `*end`
+  // from `from` (the tops open when no rule applies end in the same word,
+  // so their ends share it).
+  struct Known {
+    std::string bytes;
+    std::shared_ptr<const std::string> end;
+    size_t from = 0;
+    bool stops;
+    PassCount passes;                                  // Where counting.
+    std::vector<std::pair<uint32_t, PassCount>> uses;  // Rules applied, how often.
+    std::string_view Bytes() const {
+      return end ? std::string_view(*end).substr(from) : std::string_view(bytes);
+    }
+  };
+
   // Runs `word` from the frames on the stack until the stack is empty:
   // the first frame returned (kBelow), or no rule applies (kStops), or
   // the stripping never ends (kEndless). The open frames' tops are then
@@ -150,7 +166,7 @@ class TopSummaries {
   void Failed(bool grows);
   bool OverBudget(const std::string& word);
   Frame& Open(size_t base);
-  void Store(Frame& frame, std::string result, bool stops);
+  void Store(Frame& frame, Known known);
   void CountInto(Frame& into, const PassCount& passes, const std::vector<std::pair<uint32_t, PassCount>>& uses);
   void Closed(Frame& frame, std::string_view word);
 
@@ -163,14 +179,11 @@ class TopSummaries {
   // where it is a whole word, the depth at least where it is a top of a
   // longer one (Summary).
   size_t floor_ = 0;
-  // Of each top summarised, by its key: what it became when the next pass needed to
-  // look below it, or when no rule applied.
-  struct Known {
-    std::string bytes;
-    bool stops;
-    PassCount passes;                                  // Where counting.
-    std::vector<std::pair<uint32_t, PassCount>> uses;  // Rules applied, how often.
-  };
+  // Whether tops that stop are kept: not where the table ends with the run
+  // of one word, which stops once.
+  bool keeps_ends_ = true;
+  // Of each top summarised, by its key: what it became when the next pass
+  // needed to look below it, or when no rule applied.
   std::unordered_map<std::string, Known> summaries_;
   std::unordered_set<std::string> open_;
   // The tops known to be endless, each with whether the word grows for ever.

@@ -24,6 +24,37 @@ RuleList Counter(int bits, bool far_look) {
   return rules;
 }
 
+// A counter of `bits` digits copied above itself, the copy counted up by
+// one, until the copy overflows: "x" + bits × "a" + "go" grows to every
+// count from 0 to 2^bits - 1, one after the other, and a "z". The copy
+// moves a marker up one digit at a time, and each pass looks `bits` bytes
+// back for the digit to copy: the word grows a byte at almost every pass.
+RuleList CopiedCounter(int bits) {
+  auto marker = [](int k) { return std::string(1, static_cast<char>(0x80 + k)); };
+  const std::string count = "\xc0";  // Copied: count up.
+  RuleList rules = {{"go", marker(0), "?"}};
+  for (int k = 0; k < bits; ++k) {
+    for (char digit : {'a', 'b'}) {
+      rules.push_back({marker(k), std::string(1, digit) + marker(k + 1), std::string(bits - 1, '?') + digit});
+    }
+  }
+  rules.push_back({marker(bits), count, "?"});
+  for (int k = 0; k < bits; ++k) {
+    rules.push_back({"a" + std::string(k, 'b') + count, "b" + std::string(k, 'a') + marker(0), "?"});
+  }
+  rules.push_back({std::string(bits, 'b') + count, "z", "?"});
+  return rules;
+}
+
+// The stem CopiedCounter(bits) makes of "x" + bits × "a" + "go".
+std::string CopiedCounterStem(int bits) {
+  std::string stem = "x";
+  for (uint32_t n = 0; n < (uint32_t{1} << bits); ++n) {
+    for (int digit = bits - 1; digit >= 0; --digit) stem += (n >> digit & 1) != 0 ? 'b' : 'a';
+  }
+  return stem + "z";
+}
+
 class BoundedRulesTest : public WorkbenchTest {
  protected:
   // What a command may hold: check's bound and what the program needs
@@ -54,6 +85,18 @@ TEST_F(BoundedRulesTest, ALongCountingCycleIsFoundBesideAFarLook) {
     EXPECT_TRUE(Lines(check.out).at(1).starts_with("Endlose Suffixersetzung bei Wort ")) << check.out;
     ExpectWithinMemory(check, what);
   }
+}
+
+// A word that grows a byte at every pass, to 100 KB: its run holds a
+// summary open for each byte, and what they come to is the rest of the
+// word for each; kept apart, they took gigabytes.
+TEST_F(BoundedRulesTest, AWordGrownFarStaysWithinMemory) {
+  SetRuleSet(CopiedCounter(13), "");
+  Write("in.txt", "x" + std::string(13, 'a') + "go");
+  Outcome run = Run({"in.txt", "out.ndx"}, {.timeout_seconds = 60});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(Read("out.ndx"), CopiedCounterStem(13) + "\r\n");
+  ExpectWithinMemory(run, "the program");
 }
 
 // Short of memory, every command says so and exits as on its other
@@ -221,6 +264,8 @@ TEST_F(BoundedRulesTest, CheckDecidesWithinItsBound) {
        "Endlose Suffixersetzung bei Wort ax"},
       {"every word ending in e endless, the short ones stop words", {{"", "", "e"}}, short_e_words, 2,
        "Endlose Suffixersetzung bei Wort aaae"},
+      {"a counter copied above itself until it overflows", CopiedCounter(12), "", 0,
+       "Endlosigkeit: ausgeschlossen"},
   };
   for (const Case& c : cases) {
     SetRuleSet(c.rules, c.stop_words);
