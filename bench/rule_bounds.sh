@@ -30,6 +30,10 @@ for name in counter40 counter40far; do
   run "$name: wortreg" "$build/wortreg" t.txt out.ndx
   run "$name: check" "$build/wortreg-rules" check
 done
+case_dir=$dir/copied13
+run "copied13: wortreg" "$build/wortreg" t.txt out.ndx
+case_dir=$dir/copied12
+run "copied12: check" "$build/wortreg-rules" check
 case_dir=$dir/towers40end
 run "towers40end: trace xgo" bash -o pipefail -c "ulimit -v 1048576; '$build/wortreg-rules' trace xgo | tail -2"
 run "towers40end: stats" "$build/wortreg-rules" stats t.txt

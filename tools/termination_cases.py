@@ -27,6 +27,9 @@ counterN   a binary counter in the word's last N bytes (b one, a nought)
            holds.
 towers40end the towers of 40 discs without the rule that starts them
            again: xgo ends as xB after 2^42 - 2 passes.
+copiedN    a counter of N digits copied above itself, the copy counted up,
+           until the copy overflows: the word grows a byte at almost every
+           pass, to 2^N times N bytes.
 long2000   an ending of 2,000 random bytes of a and b replaced by another
            after x, and a rule that looks 2,000 bytes far: no rule
            lengthens the word; swap5000 two such endings of 5,000 bytes
@@ -74,6 +77,17 @@ def counter(n):
     return [(b'a' + b'b' * k, b'b' + b'a' * k, [b'?']) for k in range(n)] + [(b'b' * n, b'a' * n, [b'?'])]
 
 
+def copied_counter(n):
+    marker = lambda k: bytes([0x80 + k])
+    count = b'\xc0'
+    rules = [(b'go', marker(0), [b'?'])]
+    for k in range(n):
+        rules += [(marker(k), bytes([d]) + marker(k + 1), [b'?' * (n - 1) + bytes([d])]) for d in b'ab']
+    rules.append((marker(n), count, [b'?']))
+    rules += [(b'a' + b'b' * k + count, b'b' + b'a' * k + marker(0), [b'?']) for k in range(n)]
+    return rules + [(b'b' * n + count, b'z', [b'?'])]
+
+
 def main(top):
     make(top, 'growing', [(b'z' + code(i), b'y' * 1000 + b'z' + code(i + 1), [b'?']) for i in range(70)]
          + [(b'qqq', b'', [b'?' * 80000])], text=b'xzaa')
@@ -102,6 +116,8 @@ def main(top):
         make(top, f'counter{n}', counter(n), text=b'x' + b'a' * n)
     make(top, 'counter40far', [(b'', b'', [b'?' * 60 + b'Q'])] + counter(40), text=b'x' + b'a' * 40)
     make(top, 'towers40end', towers(40)[:-1], text=b'xgo go')
+    for n in (12, 13):
+        make(top, f'copied{n}', copied_counter(n), text=b'x' + b'a' * n + b'go')
     rng = random.Random(41)
     ab = lambda n: bytes(rng.choice(b'ab') for _ in range(n))
     a, b = ab(2000), ab(2000)
