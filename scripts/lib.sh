@@ -96,16 +96,19 @@ wortreg_differential_texts() {
   [ -s "$data/apostrophes.txt" ] || build/random_words 600000 14 >"$data/apostrophes.txt"
 }
 
-# wortreg_sharded XML_PREFIX PROGRAM [OPTION...]: runs a GoogleTest program
-# as one shard per processor at a time, shard N writing XML_PREFIX-N.xml;
+# wortreg_sharded [--drive D:] XML_PREFIX PROGRAM [OPTION...]: runs a
+# GoogleTest program as one shard per processor at a time, shard N writing
+# XML_PREFIX-N.xml (named on drive D: for a Windows program under Wine);
 # prints the shards' output in turn and fails when one fails.
 wortreg_sharded() {
+  local drive=
+  [ "$1" = --drive ] && { drive=$2; shift 2; }
   local prefix=$1 shards i rc=0 pids=()
   shift
   shards=$(nproc)
   for ((i = 0; i < shards; i++)); do
     GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i "$@" --gtest_brief=1 \
-      --gtest_output="xml:$prefix-$i.xml" >"$prefix-$i.log" 2>&1 &
+      --gtest_output="xml:$drive$prefix-$i.xml" >"$prefix-$i.log" 2>&1 &
     pids+=($!)
   done
   for i in "${!pids[@]}"; do

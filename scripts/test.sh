@@ -96,11 +96,15 @@ run_ctest() {  # run_ctest DIR NAME [CTEST OPTION...]
   (cd "$dir" && ctest --output-on-failure -j"$(nproc)" --output-junit "$results/$name.xml" "$@")
 }
 
+# What the suites run: the two test programs, which bring the programs
+# and those with faults (the native stage builds every tool besides).
+suites="wortreg_unit_tests wortreg_e2e_tests"
+
 # Each stage builds what it needs, so any of them can run alone.
 stage_quick() {
   scripts/check_rooms.sh
   wortreg_configure build
-  ninja -C build wortreg_unit_tests wortreg_e2e_tests
+  ninja -C build $suites
   run_ctest build quick -LE slow
 }
 
@@ -122,7 +126,7 @@ stage_native() {
 
 stage_sanitized() {
   wortreg_configure build-asan -DWORTREG_SANITIZE=ON
-  ninja -C build-asan
+  ninja -C build-asan $suites
   run_ctest build-asan sanitized
 }
 
@@ -130,7 +134,7 @@ stage_threads() {
   # Built with clang, whose analysis checks the locking the code states.
   wortreg_need clang libclang-rt-14-dev
   wortreg_configure build-tsan -DWORTREG_TSAN=ON -DCMAKE_CXX_COMPILER=clang++
-  ninja -C build-tsan
+  ninja -C build-tsan $suites
   # Without the two tests of gigabytes, which take minutes under it, and
   # without those of the endless search of check, which runs on one thread
   # (the other stages run them).

@@ -20,6 +20,7 @@
 #                                 (its loader, and why), building nothing
 #
 # WORTREG_RESULTS, when set, names a directory for the suites' XML results.
+# The suites run as one shard per processor, under one Wine server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -113,13 +114,6 @@ stop_wine_server() {
   "$(wine_server)" -w >/dev/null 2>&1 || true
 }
 
-# Runs a Windows test program under the chosen loader, with its XML results
-# in $WORTREG_RESULTS when that is set.
-xml_option() {
-  [ -n "${WORTREG_RESULTS:-}" ] && echo "--gtest_output=xml:${2:-}$WORTREG_RESULTS/$1.xml"
-  return 0
-}
-
 if [ "${1:-}" = "--probe" ]; then
   probe_target
   cat build-win/wine-target
@@ -157,15 +151,17 @@ export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all
 "$loader" wineboot --init >/dev/null 2>&1 || true  # Makes the prefix the server needs.
 start_wine_server
 trap stop_wine_server EXIT
+results=${WORTREG_RESULTS:-$PWD/$dir/results}
+mkdir -p "$results"
 # A Windows program reads a path from / as one on its current drive: Z: is /.
-"$loader" "$dir/wortreg_unit_tests.exe" $(xml_option windows_unit Z:)
+wortreg_sharded --drive Z: "$results/windows_unit" "$loader" "$dir/wortreg_unit_tests.exe"
 
 wortreg_configure build
 ninja -C build wortreg_e2e_tests
 WORTREG_E2E_WINE=$loader WORTREG_E2E_WINDOWS_EXE=$PWD/$dir/wortreg.exe \
   WORTREG_E2E_WINDOWS_RULES_EXE=$PWD/$dir/wortreg-rules.exe \
   WORTREG_E2E_HOLD_OPEN=$PWD/$dir/hold_open.exe WORTREG_E2E_PLAIN_CREATE=$PWD/$dir/plain_create.exe \
-  build/wortreg_e2e_tests $(xml_option windows_e2e)
+  wortreg_sharded "$results/windows_e2e" build/wortreg_e2e_tests
 
 # The same indexes from the same texts on both platforms.
 scripts/differential.sh "$loader" "$PWD/$dir/wortreg.exe"

@@ -133,6 +133,7 @@ class Search {
   void Endless(const Form& form, const std::vector<Symbol>& original);
   bool TryWitness(const std::string& word);
   void TryRuleWords();
+  void FireBySpelledWords();
   void StopAtVerdict();
   static constexpr size_t kFormsBeforeProbes = 65536;
   bool MoreWitnesses(const Form& form, const std::vector<Symbol>& original);
@@ -434,23 +435,26 @@ TopSummaries::Outcome Search::SummariseTops(Next& next) {
   return outcome;
 }
 
+// A byte a pattern's byte accepts: `a` for any byte or a vowel, `b` for a
+// consonant, the byte itself otherwise.
+char SpelledByte(char pattern_byte) {
+  switch (pattern_byte) {
+    case '?': case '%': return 'a';
+    case '*': return 'b';
+    default: return pattern_byte;
+  }
+}
+
 // A search that goes on long is often one whose cycle needs a word longer
 // than its search has reached yet (a counter of many digits): the words
 // that each rule's ending and patterns spell, with a letter and then the
 // farthest look's worth of letters in front, are run as the program runs
 // them. Only a word the program fails on counts, so nothing is assumed.
 void Search::TryRuleWords() {
-  auto spell = [](char pattern_byte) {
-    switch (pattern_byte) {
-      case '?': case '%': return 'a';
-      case '*': return 'b';
-      default: return pattern_byte;
-    }
-  };
   for (const Rule& rule : rules_.Rules) {
     for (const std::string& pattern : rule.patterns) {
       std::string end;
-      for (size_t m = pattern.size(); m-- > 0;) end += spell(pattern[m]);
+      for (size_t m = pattern.size(); m-- > 0;) end += SpelledByte(pattern[m]);
       end += rule.ending;
       if (!std::all_of(end.begin(), end.end(), IsReadWordByte)) continue;
       for (size_t in_front : {size_t{1}, report_.farthest_look + 1}) {
@@ -458,6 +462,36 @@ void Search::TryRuleWords() {
         bool unverified = unverified_;
         if (TryWitness(std::string(in_front, 'a') + end)) return StopAtVerdict();
         unverified_ = unverified;
+      }
+    }
+  }
+}
+
+// Where every stripping ends, the search goes on only to meet every rule
+// (for the parts that do nothing). The words each rule's ending and
+// patterns spell, stripped as the program strips them, meet most rules at
+// once: a rule met so is applied to a word as read, so nothing is assumed,
+// and a set whose every rule is met needs no search.
+void Search::FireBySpelledWords() {
+  for (const Rule& rule : rules_.Rules) {
+    for (const std::string& pattern : rule.patterns) {
+      std::string end;
+      for (size_t m = pattern.size(); m-- > 0;) end += SpelledByte(pattern[m]);
+      end += rule.ending;
+      for (char in_front : {'a', 'b'}) {
+        std::string word = in_front + end;
+        // Letters alone: the reader gives such a word whole.
+        auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
+        if (!std::all_of(word.begin(), word.end(), letter) || rules_.IgnoreList.Contains(word)) continue;
+        for (size_t rule_number; (rule_number = RuleFor(rules_, word)) != kNoRule;) {
+          if (!report_.fired[rule_number]) {
+            report_.fired[rule_number] = true;
+            ++fired_count_;
+          }
+          const Rule& applied = rules_.Rules[rule_number];
+          word.resize(word.size() - applied.ending.size());
+          word += applied.replacement;
+        }
       }
     }
   }
@@ -757,6 +791,7 @@ TerminationReport Search::Run() {
   Frame root;
   root.id = seen_.Add(Key(root.form), Color::kOnStack);
   stack_.push_back(std::move(root));
+  if (shortens_) FireBySpelledWords();
   try {
     while (!stack_.empty()) {
       Frame& frame = stack_.back();

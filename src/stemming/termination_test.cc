@@ -318,6 +318,30 @@ TEST(TerminationTest, StopWordsNeverMakeAnEndlessSetEnd) {
   EXPECT_GT(cut, 50);
 }
 
+// Where every stripping ends, the words the rules spell meet the rules
+// without a search; a rule whose spelled words are stop words, or that an
+// earlier rule takes first on them, is left to the search.
+TEST(TerminationTest, ASetThatEndsMeetsItsRulesByTheWordsTheySpell) {
+  struct Case {
+    const char* what;
+    RuleSet set;
+    size_t most_forms;  // Of the search: 1 where none was needed.
+    std::vector<bool> fired;
+  } cases[] = {
+      {"every rule met by its own word", Set({{"ies", "y", {"*"}}, {"s", "", {"?"}}}), 1, {true, true}},
+      {"the spelled words stop words", Set({{"s", "", {"?"}}}, {"aas", "bas"}), SIZE_MAX, {true}},
+      {"an earlier rule first on them", Set({{"s", "", {"?"}}, {"as", "", {"a"}}, {"bs", "", {"b"}}}), SIZE_MAX,
+       {true, false, false}},
+  };
+  for (const Case& c : cases) {
+    TerminationReport report = AnalyseTermination(c.set);
+    EXPECT_EQ(report.verdict, Verdict::kEnds) << c.what;
+    EXPECT_TRUE(report.rules_known) << c.what;
+    EXPECT_EQ(report.fired, c.fired) << c.what;
+    EXPECT_LE(report.forms, c.most_forms) << c.what;
+  }
+}
+
 // Random sets whose rules never lengthen the word, each with words that
 // some rule applies to made stop words: every rule that applies to a word
 // is found applied, and a rule found to apply to stop words only applies
