@@ -20,7 +20,7 @@ if [ "${2:-}" = portable ]; then
   dir=build-fuzz-portable
   names="word_reader run"
 fi
-CC=clang CXX=clang++ wortreg_configure $dir -DWORTREG_FUZZ=ON -DWORTREG_SANITIZE=ON \
+CC=clang CXX=clang++ wortreg_configure $dir $WORTREG_BATCHES -DWORTREG_FUZZ=ON -DWORTREG_SANITIZE=ON \
   -DWORTREG_TESTS=OFF -DWORTREG_PORTABLE=$([ $dir = build-fuzz ] && echo OFF || echo ON)
 ninja -C $dir $(printf 'fuzz_%s ' $names) >/dev/null
 # The targets run side by side, one per processor, each for SECONDS.

@@ -125,7 +125,7 @@ stage_native() {
 }
 
 stage_sanitized() {
-  wortreg_configure build-asan -DWORTREG_SANITIZE=ON
+  wortreg_configure build-asan $WORTREG_BATCHES -DWORTREG_SANITIZE=ON
   ninja -C build-asan $suites
   run_ctest build-asan sanitized
 }
@@ -133,7 +133,7 @@ stage_sanitized() {
 stage_threads() {
   # Built with clang, whose analysis checks the locking the code states.
   wortreg_need clang libclang-rt-14-dev
-  wortreg_configure build-tsan -DWORTREG_TSAN=ON -DCMAKE_CXX_COMPILER=clang++
+  wortreg_configure build-tsan $WORTREG_BATCHES -DWORTREG_TSAN=ON -DCMAKE_CXX_COMPILER=clang++
   ninja -C build-tsan $suites
   # Without the two tests of gigabytes, which take minutes under it, and
   # without those of the endless search of check, which runs on one thread
@@ -145,7 +145,7 @@ stage_threads() {
 stage_portable() {
   wortreg_configure build
   ninja -C build wortreg_e2e_tests
-  wortreg_configure build-portable -DWORTREG_PORTABLE=ON
+  wortreg_configure build-portable $WORTREG_BATCHES -DWORTREG_PORTABLE=ON
   ninja -C build-portable wortreg wortreg-rules wortreg_unit_tests wortreg_with_faults wortreg_rules_with_faults
   wortreg_sharded "$results/portable_unit" build-portable/wortreg_unit_tests
   WORTREG_E2E_PROGRAM=$PWD/build-portable/wortreg WORTREG_E2E_RULES_PROGRAM=$PWD/build-portable/wortreg-rules \

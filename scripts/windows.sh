@@ -30,7 +30,7 @@ cd "$(dirname "$0")/.."
 build_windows() {
   local dir=$1 toolchain=$2
   shift 2
-  wortreg_configure "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  wortreg_configure "$dir" $WORTREG_BATCHES -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DWORTREG_WERROR=ON
   ninja -C "$dir" "$@"
 }

@@ -18,7 +18,7 @@ namespace wortreg {
 namespace {
 
 // Distinct words of the given length.
-std::vector<std::string> Words(size_t count, size_t length, uint32_t seed) {
+std::vector<std::string> RandomWords(size_t count, size_t length, uint32_t seed) {
   std::mt19937 random(seed);
   std::set<std::string> words;
   while (words.size() < count) {
@@ -51,7 +51,7 @@ void ExpectEachWordNewOnce(Set& set, const std::vector<std::string>& words) {
 // new again later, but never calls a word met before that was not.
 TEST(WordSetsTest, AForgettingSetNeverCallsANewWordMetBefore) {
   for (size_t length : {5, 16, 17, 32, 33}) {
-    std::vector<std::string> words = Words(6000, length, static_cast<uint32_t>(length));
+    std::vector<std::string> words = RandomWords(6000, length, static_cast<uint32_t>(length));
     std::vector<std::string> padded;
     for (const std::string& word : words) padded.push_back(word + std::string(32, '\0'));
     auto view = [&](size_t i) { return std::string_view(padded[i].data(), words[i].size()); };
@@ -102,14 +102,14 @@ void ExpectEachEntryNewOnce(const std::vector<std::string>& words) {
 // hashing them again), crowded into a few homes (keys go to the overflow
 // set and come back as the table grows), all one hash.
 TEST(WordSetsTest, AnEntrySetAnswersAsAPlainSet) {
-  ExpectEachEntryNewOnce<EntrySet>(Words(20000, 9, 21));
-  ExpectEachEntryNewOnce<BasicEntrySet<KeyedBytesHash, 4>>(Words(20000, 9, 22));
-  ExpectEachEntryNewOnce<BasicEntrySet<FirstBytesHash>>(Words(20000, 9, 23));
-  ExpectEachEntryNewOnce<BasicEntrySet<OneHash>>(Words(2000, 9, 24));
+  ExpectEachEntryNewOnce<EntrySet>(RandomWords(20000, 9, 21));
+  ExpectEachEntryNewOnce<BasicEntrySet<KeyedBytesHash, 4>>(RandomWords(20000, 9, 22));
+  ExpectEachEntryNewOnce<BasicEntrySet<FirstBytesHash>>(RandomWords(20000, 9, 23));
+  ExpectEachEntryNewOnce<BasicEntrySet<OneHash>>(RandomWords(2000, 9, 24));
 }
 
 TEST(WordSetsTest, AnswerAsAPlainSetWithTheKeyedHash) {
-  std::vector<std::string> words = Words(20000, 12, 1);
+  std::vector<std::string> words = RandomWords(20000, 12, 1);
   ByteSet bytes(123);
   ExpectEachWordNewOnce(bytes, words);
   EXPECT_EQ(bytes.Count(), words.size());
@@ -121,28 +121,28 @@ TEST(WordSetsTest, AnswerAsAPlainSetWithTheKeyedHash) {
   EXPECT_EQ(narrow.Count(), words.size());
   // Room made halfway, with keys in it already and more to come.
   ByteSet reserved(124);
-  ExpectEachWordNewOnce(reserved, Words(3000, 9, 4));
+  ExpectEachWordNewOnce(reserved, RandomWords(3000, 9, 4));
   reserved.Reserve(9000, 50000);
-  ExpectEachWordNewOnce(reserved, Words(12000, 10, 5));
+  ExpectEachWordNewOnce(reserved, RandomWords(12000, 10, 5));
   EXPECT_EQ(reserved.Count(), 15000u);
   // Keys whose length takes one, two and three bytes in front of them.
   for (size_t length : {127, 128, 300, 16384, 20000}) {
     ByteSet long_keys(length);
-    ExpectEachWordNewOnce(long_keys, Words(length < 1000 ? 3000 : 60, length, static_cast<uint32_t>(length)));
+    ExpectEachWordNewOnce(long_keys, RandomWords(length < 1000 ? 3000 : 60, length, static_cast<uint32_t>(length)));
   }
   for (size_t length : {5, 16, 17, 32, 33, 80}) {
     SeenWords seen(length);
-    ExpectEachWordNewOnce(seen, Words(5000, length, static_cast<uint32_t>(length)));
+    ExpectEachWordNewOnce(seen, RandomWords(5000, length, static_cast<uint32_t>(length)));
     // Room for more words than come, and for fewer.
     for (size_t expected : {100000, 1000}) {
       SeenWords sized(length, expected);
-      ExpectEachWordNewOnce(sized, Words(5000, length, static_cast<uint32_t>(length)));
+      ExpectEachWordNewOnce(sized, RandomWords(5000, length, static_cast<uint32_t>(length)));
     }
   }
 }
 
 TEST(WordSetsTest, AnswerAsAPlainSetWhenEveryKeyHasOneHash) {
-  std::vector<std::string> words = Words(3000, 12, 2);
+  std::vector<std::string> words = RandomWords(3000, 12, 2);
   BasicByteSet<OneHash> bytes(0);
   ExpectEachWordNewOnce(bytes, words);
   EXPECT_EQ(bytes.Count(), words.size());
@@ -151,7 +151,7 @@ TEST(WordSetsTest, AnswerAsAPlainSetWhenEveryKeyHasOneHash) {
   ExpectEachWordNewOnce(padded, words);
   EXPECT_GT(padded.OverflowCount(), words.size() / 2);
   PaddedWordSet<2, 16, OneHash> padded_long(0);
-  ExpectEachWordNewOnce(padded_long, Words(3000, 30, 3));
+  ExpectEachWordNewOnce(padded_long, RandomWords(3000, 30, 3));
 }
 
 // A set emptied for use again answers as a new one: nothing stays behind
@@ -159,12 +159,12 @@ TEST(WordSetsTest, AnswerAsAPlainSetWhenEveryKeyHasOneHash) {
 TEST(WordSetsTest, AClearedSetAnswersAsANewOne) {
   for (size_t length : {5, 16, 17, 32, 33, 80}) {
     SeenWords seen(length);
-    std::vector<std::string> words = Words(5000, length, static_cast<uint32_t>(length));
+    std::vector<std::string> words = RandomWords(5000, length, static_cast<uint32_t>(length));
     ExpectEachWordNewOnce(seen, words);
     seen.Clear();
     ExpectEachWordNewOnce(seen, words);
   }
-  std::vector<std::string> words = Words(3000, 12, 2);
+  std::vector<std::string> words = RandomWords(3000, 12, 2);
   BasicByteSet<OneHash> bytes(0);
   ExpectEachWordNewOnce(bytes, words);
   bytes.Clear();
@@ -192,7 +192,7 @@ struct Text {
 Text SomeText(size_t count) {
   std::vector<std::string> vocabulary;
   for (size_t length : {1, 3, 8, 16, 17, 25, 32, 33, 70}) {
-    std::vector<std::string> some = Words(length < 3 ? 20 : 8000, length, static_cast<uint32_t>(length));
+    std::vector<std::string> some = RandomWords(length < 3 ? 20 : 8000, length, static_cast<uint32_t>(length));
     vocabulary.insert(vocabulary.end(), some.begin(), some.end());
   }
   std::mt19937 random(11);

@@ -160,6 +160,21 @@ std::string DirectoryOf(const std::string& name) {
   return name.substr(0, slash);
 }
 
+int SyncDirectory(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
+
+bool SameFile(int fd, const std::string& path, bool follow) {
+  struct stat by_fd, by_name;
+  if (fstat(fd, &by_fd) != 0) return false;
+  if ((follow ? stat(path.c_str(), &by_name) : lstat(path.c_str(), &by_name)) != 0) return false;
+  return by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
+}
+
 int WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = SysWrite(fd, data.data(), data.size());

@@ -37,6 +37,13 @@ int WriteAll(int fd, std::string_view data);
 // The directory part of a name: "." for a bare name, "/" for "/x".
 std::string DirectoryOf(const std::string& name);
 
+// Makes the entries of directory `path` durable. 0 or an errno value.
+int SyncDirectory(const std::string& path);
+
+// Whether `path` names the file behind fd: what a symbolic link at its end
+// points to where `follow`, else the entry itself.
+bool SameFile(int fd, const std::string& path, bool follow);
+
 // When `name` reaches one of the standard streams 0-2 through the system's
 // descriptor links (/dev/stdin, /dev/fd/N, /proc/self/fd/N, ...), its
 // number; else -1. A stream that was closed when the program started is

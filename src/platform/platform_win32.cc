@@ -1,7 +1,6 @@
 // The Win32 platform layer: the calls and flags of the original platform,
 // and its own error codes (GetLastError), unmapped.
-#define _CRT_RAND_S  // rand_s from <stdlib.h>, before anything includes it.
-#include <stdlib.h>
+#include <stdlib.h>  // rand_s, with _CRT_RAND_S (CMakeLists.txt)
 
 #include "platform/platform.h"
 

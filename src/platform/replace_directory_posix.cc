@@ -54,26 +54,12 @@ constexpr unsigned kRenameExchange = 2;
 constexpr unsigned kRenameExchange = RENAME_EXCHANGE;
 #endif
 
-bool SameFile(int fd, const std::string& name) {
-  struct stat by_fd, by_name;
-  return fstat(fd, &by_fd) == 0 && stat(name.c_str(), &by_name) == 0 &&
-         by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
-}
-
 int WriteNewFile(const std::string& path, std::string_view content) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   int error = WriteAll(fd, content);
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
-
-int SyncDirectory(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int error = fsync(fd) == 0 ? 0 : errno;
-  close(fd);
   return error;
 }
 
@@ -149,7 +135,7 @@ int MakeBeside(const std::string& target, std::string* made, int* hold) {
       rmdir(made->c_str());
       return error;
     }
-    if (SameFile(*hold, *made)) return 0;
+    if (SameFile(*hold, *made, true)) return 0;
     close(*hold);
     *hold = -1;
   }
@@ -278,7 +264,7 @@ int LockCurrent(const std::string& target, int* lock) {
       return EWOULDBLOCK;
     }
     // Replaced while this waited: hold the one under the name now.
-    if (SameFile(fd, target)) {
+    if (SameFile(fd, target, true)) {
       *lock = fd;
       return 0;
     }
@@ -343,7 +329,7 @@ int HoldDirectory(const std::string& dir, FileHandle* handle) {
       return WindowsErrorCode(error, nullptr);
     }
     // Replaced while this waited for the lock: hold the new one.
-    if (SameFile(fd, dir)) {
+    if (SameFile(fd, dir, true)) {
       *handle = fd;
       return 0;
     }

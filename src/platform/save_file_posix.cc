@@ -101,12 +101,6 @@ SaveResult Failed(SaveFailure failure, int error, const std::string& name) {
   return {failure, WindowsErrorCode(error, name.c_str()), ""};
 }
 
-bool SameFile(int fd, const std::string& path) {
-  struct stat by_fd, by_name;
-  return fstat(fd, &by_fd) == 0 && lstat(path.c_str(), &by_name) == 0 &&
-         by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
-}
-
 // Gives the unnamed file behind fd the name `name`; fails if the name exists.
 int LinkUnnamed(int fd, const std::string& name) {
   char path[64];
@@ -119,14 +113,6 @@ int FillNewFile(int fd, std::string_view data) {
   int error = WriteAll(fd, data);
   if (error == 0 && SysFsync(fd) != 0) error = errno;
   return error;
-}
-
-void SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {  // Makes the new name durable; best effort.
-    fsync(fd);
-    close(fd);
-  }
 }
 
 void RemoveLeftovers(const std::string& dir) {
@@ -184,7 +170,7 @@ int NewFile::Make(const std::string& name, const std::string& dir, mode_t mode) 
       return error;
     }
     // Unless another save's sweep took it for a leftover before the hold.
-    if (SameFile(fd, temp)) {
+    if (SameFile(fd, temp, false)) {
       temp_ = temp;
       fchmod(fd, mode);
       return 0;
@@ -590,7 +576,7 @@ void RemoveMade(int fd) {
   ssize_t length = readlink(link, path, PATH_MAX);
   if (length <= 0) return;
   path[length] = '\0';
-  if (SameFile(fd, path)) unlink(path);
+  if (SameFile(fd, path, false)) unlink(path);
 }
 
 // Writes data over a regular file where it stands; see the rule at the top.

@@ -31,7 +31,7 @@ TEST(SplitLinesTest, LineEndsAndNul) {
       {"a\x1A" "b\tc", {"a\x1A" "b\tc"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SplitLines(c.content), c.lines) << testing::PrintToString(c.content);
+    EXPECT_EQ(SplitLines(c.content), c.lines) << ::testing::PrintToString(c.content);
   }
 }
 
