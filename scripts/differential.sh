@@ -26,8 +26,6 @@ wortreg_differential_texts "$data"
 
 windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
-same=0
-differ=0
 # Beyond the default order and German, the first 2 MB of the English, so
 # that every locale costs the test command seconds, not minutes.
 head -c 2000000 "$data/english.txt" >"$data/english-slice.txt"
@@ -38,21 +36,37 @@ for recorded in tests/collation/windows_order.*.txt; do
   locale=${recorded#tests/collation/windows_order.}
   locales+=("${locale%.txt}.UTF-8")
 done
+
+# compare DIR LOCALE TEXT: one index on both platforms, in DIR (which holds
+# the rules), its outcome in DIR/outcome and what differs in DIR/report.
+compare() {
+  if wortreg_run_both "$1" "$2" "$3" "$(windows_path "$3")" "$loader" "$exe" >"$1/report" 2>&1; then
+    echo same >"$1/outcome"
+  else
+    echo differs >"$1/outcome"
+  fi
+}
+# Each comparison in a directory of its own, as many at once as there are
+# processors.
+runs=$data/runs
+rm -rf "$runs" && mkdir -p "$runs"
+n=0
 for named in english:rules empty:"$empty" high-bytes:tests/collation/rules; do
-  rules=${named#*:}
-  dir=$data/${named%%:*}
-  rm -rf "$dir" && mkdir -p "$dir" && cp -r "$rules" "$dir/rules"
   for locale in "${locales[@]}"; do
     english=$data/english.txt
     case $locale in none | en_US.* | de_DE.*) ;; *) english=$data/english-slice.txt ;; esac
     for text in "$english" "$data/apostrophes.txt"; do
-      if wortreg_run_both "$dir" "$locale" "$text" "$(windows_path "$text")" "$loader" "$exe"; then
-        same=$((same + 1))
-      else
-        differ=$((differ + 1))
-      fi
+      n=$((n + 1))
+      dir=$runs/$n-${named%%:*}
+      mkdir -p "$dir" && cp -r "${named#*:}" "$dir/rules"
+      while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
+      compare "$dir" "$locale" "$text" &
     done
   done
 done
+wait
+same=$(cat "$runs"/*/outcome | grep -c '^same$' || true)
+differ=$((n - same))
+cat "$runs"/*/report
 echo "differential: $same of $((same + differ)) indexes byte-identical on Linux and Windows"
 [ "$differ" = 0 ]

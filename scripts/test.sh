@@ -118,10 +118,16 @@ stage_native() {
   /usr/bin/python3 tools/english_groups.py build/english.groups
   cmp tables/english.groups build/english.groups
   echo "gold standard: tables/english.groups made again from wordnet-base and wamerican, byte-identical"
+  # The locales side by side.
+  local locale pid pids=() rc=0
   for locale in de_DE.UTF-8 sv_SE.UTF-8 tr_TR.UTF-8; do
     LC_ALL=$locale LANG=$locale build/wortreg_unit_tests --gtest_brief=1 \
-      --gtest_output="xml:$results/native_unit_$locale.xml"
+      --gtest_output="xml:$results/native_unit_$locale.xml" >"$results/native_unit_$locale.log" 2>&1 &
+    pids+=($!)
   done
+  for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
+  cat "$results"/native_unit_*.log
+  return $rc
 }
 
 stage_sanitized() {
