@@ -83,7 +83,7 @@ struct PartInFlight {
   WorkerPool::JobRef job;       // Its finding, where a worker may do it.
 
   // Whether the text ends with it: nothing behind it counts.
-  bool Closes() const { return part.last || end_marked || failure || part.read_failure; }
+  bool Closes() const { return part.last != Part::Last::kNo || end_marked || failure; }
 };
 
 // What a worker number keeps from one job to the next, touched only by

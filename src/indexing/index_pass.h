@@ -29,9 +29,11 @@
 // With no workers, the caller's thread finds each part itself against the
 // run's set, committing as it goes: the loop of one thread.
 //
-// Failures: a part carries the failure met while it was found (a read that
-// failed, memory that ran out) after its words, a prepared chunk the
-// endless word that ended it. The commit raises each when it comes to it,
+// Failures: a part carries why it is the last, where it is (Part::Last:
+// the text ends, the end mark, a read of a block that failed), and the
+// failure met while it was found (a read of a stretch that failed, memory
+// that ran out) after its words; a prepared chunk carries the endless word
+// that ended it. A part found again keeps the first and drops the second. The commit raises each when it comes to it,
 // so the first failure in text order wins, as on one thread, and nothing
 // behind a failure or the end mark counts. No job throws out of the pool;
 // no worker outlives the pass.

@@ -35,20 +35,20 @@ void PartSource::Next(Part& part) {
   part.start = 0;
   part.end = UINT64_MAX;
   part.read_failure = nullptr;
-  part.holds_end_mark = part.last = false;
+  part.last = Part::Last::kNo;
   switch (tuning_.plan) {
     case PassTuning::Plan::kWhole:
-      part.last = true;
+      part.last = Part::Last::kTextEnds;
       break;
     case PassTuning::Plan::kStretches:
       MakeStretch(part);
       break;
     case PassTuning::Plan::kBlocks:
-      part.holds_end_mark = ReadBlock(part);
+      ReadBlock(part);
       part.block.Pad();
       break;
   }
-  done_ = part.last || part.read_failure || part.holds_end_mark;
+  done_ = part.last != Part::Last::kNo;
 }
 
 // Cuts the next stretch at the first byte no word holds from stretch_size
@@ -67,15 +67,15 @@ void PartSource::MakeStretch(Part& part) {
   if (found) {
     part.end = next_start_ = cut;
   } else {
-    part.last = true;
+    part.last = Part::Last::kTextEnds;
   }
 }
 
 // Reads the next block: whole reads of the text into the block until
 // block_size bytes, then on to the first byte no word holds, from which on
-// the last read's bytes are left for the next block; or to the end mark
-// (true), the end of the text or a failing read.
-bool PartSource::ReadBlock(Part& part) {
+// the last read's bytes are left for the next block; or to the end mark,
+// the end of the text or a failing read, which make it the last.
+void PartSource::ReadBlock(Part& part) {
   BufferedInput& text = text_;
   BlockBytes& bytes = part.block;
   bytes.Resize(0);
@@ -90,7 +90,8 @@ bool PartSource::ReadBlock(Part& part) {
       if (mark != nullptr) {  // Nothing behind it is read.
         bytes.Resize(static_cast<size_t>(static_cast<const char*>(mark) - bytes.data()) + 1);
         text.MarkEnd();
-        return true;
+        part.last = Part::Last::kEndMark;
+        return;
       }
       if (from >= tuning_.block_size) {
         auto cut = std::find_if(latest.begin(), latest.end(), [](char c) { return !IsWordByte(c); });
@@ -98,15 +99,15 @@ bool PartSource::ReadBlock(Part& part) {
           size_t at = static_cast<size_t>(cut - latest.begin());
           text.PutBack(latest.substr(at));
           bytes.Resize(from + at);
-          return false;
+          return;
         }
       }
       from = bytes.size();
       bytes.Reserve(text.Capacity());
       size_t got = text.ReadOnInto(bytes.data() + bytes.size());
       if (got == 0) {
-        part.last = true;
-        return false;
+        part.last = Part::Last::kTextEnds;
+        return;
       }
       bytes.Grow(got);
     }
@@ -117,8 +118,8 @@ bool PartSource::ReadBlock(Part& part) {
     while (keep > 0 && IsWordByte(bytes.data()[keep - 1])) --keep;
     bytes.Resize(keep);
     part.read_failure = std::current_exception();
+    part.last = Part::Last::kReadFailed;
   }
-  return false;
 }
 
 bool PartSource::Scan(Part& part, const std::function<void(WordBatch)>& on_words,

@@ -43,12 +43,18 @@ class BlockBytes {
 
 // A part of the text, as the source made it.
 struct Part {
+  // Why no part follows it, where none does.
+  enum class Last : uint8_t {
+    kNo,
+    kTextEnds,    // The text ends with it.
+    kEndMark,     // A block that the end mark ends.
+    kReadFailed,  // A block a failing read ended: `read_failure`.
+  };
   size_t number = 0;                     // In text order, from 0.
   uint64_t start = 0, end = UINT64_MAX;  // A stretch's bytes.
   BlockBytes block;                      // A block's bytes.
-  std::exception_ptr read_failure;       // The read that ended a block.
-  bool holds_end_mark = false;           // A block that the end mark ends.
-  bool last = false;                     // The text ends with it.
+  Last last = Last::kNo;
+  std::exception_ptr read_failure;
 };
 
 class PartSource {
@@ -72,7 +78,7 @@ class PartSource {
 
  private:
   void MakeStretch(Part& part);
-  bool ReadBlock(Part& part);
+  void ReadBlock(Part& part);
 
   BufferedInput& text_;
   const PassTuning& tuning_;

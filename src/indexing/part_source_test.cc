@@ -86,7 +86,7 @@ TEST(PartSourceTest, StretchesAreCutBetweenWords) {
     Part part;
     source.Next(part);
     EXPECT_EQ(part.start, start);
-    if (part.last) {
+    if (part.last == Part::Last::kTextEnds) {
       EXPECT_EQ(part.end, UINT64_MAX);
       break;
     }
@@ -108,7 +108,7 @@ TEST(PartSourceTest, TheEndMarkEndsTheBlocks) {
   PartSource source(input, tuning);
   Part part;
   while (!source.Done()) source.Next(part);
-  EXPECT_TRUE(part.holds_end_mark);
+  EXPECT_EQ(part.last, Part::Last::kEndMark);
   ASSERT_GT(part.block.size(), 0u);
   EXPECT_EQ(part.block.data()[part.block.size() - 1], kEndMark);
 }
