@@ -445,6 +445,13 @@ char SpelledByte(char pattern_byte) {
   }
 }
 
+// The end of a word that `rule`'s ending and `pattern` spell.
+std::string SpelledEnd(const Rule& rule, const std::string& pattern) {
+  std::string end;
+  for (size_t m = pattern.size(); m-- > 0;) end += SpelledByte(pattern[m]);
+  return end + rule.ending;
+}
+
 // A search that goes on long is often one whose cycle needs a word longer
 // than its search has reached yet (a counter of many digits): the words
 // that each rule's ending and patterns spell, with a letter and then the
@@ -453,9 +460,7 @@ char SpelledByte(char pattern_byte) {
 void Search::TryRuleWords() {
   for (const Rule& rule : rules_.Rules) {
     for (const std::string& pattern : rule.patterns) {
-      std::string end;
-      for (size_t m = pattern.size(); m-- > 0;) end += SpelledByte(pattern[m]);
-      end += rule.ending;
+      const std::string end = SpelledEnd(rule, pattern);
       if (!std::all_of(end.begin(), end.end(), IsReadWordByte)) continue;
       for (size_t in_front : {size_t{1}, report_.farthest_look + 1}) {
         // A word that ends says nothing of the search's cycles.
@@ -475,9 +480,7 @@ void Search::TryRuleWords() {
 void Search::FireBySpelledWords() {
   for (const Rule& rule : rules_.Rules) {
     for (const std::string& pattern : rule.patterns) {
-      std::string end;
-      for (size_t m = pattern.size(); m-- > 0;) end += SpelledByte(pattern[m]);
-      end += rule.ending;
+      const std::string end = SpelledEnd(rule, pattern);
       for (char in_front : {'a', 'b'}) {
         std::string word = in_front + end;
         // Letters alone: the reader gives such a word whole.
