@@ -45,10 +45,11 @@ wortreg_configured() {
   return 1
 }
 
-# Every build but build/ compiles its sources in batches (CMake's unity
-# build), which takes some 40% less time. build/, where a change is made
-# and tried, compiles each file alone: a change rebuilds one file, and a
-# file that lacks an include fails there.
+# Every build but build/ compiles the program's sources in batches (CMake's
+# unity build, as every build does the tests'), which takes some 40% less
+# time. build/, where a change is made and tried, compiles each of the
+# program's files alone: a change rebuilds one file, and a file that lacks
+# an include fails there.
 WORTREG_BATCHES=-DCMAKE_UNITY_BUILD=ON
 
 # wortreg_configure DIR [CMAKE OPTION...]: configures DIR with Ninja, again
@@ -147,4 +148,26 @@ wortreg_run_both() {
     diff "$dir/reference.ndx" "$dir/other.ndx" | head -n 10 | cat -v
     return 1
   fi
+}
+
+# wortreg_compare_in DIR RULES LOCALE TEXT OTHER_TEXT OTHER...: wortreg_run_both
+# in DIR, made afresh with a copy of the rule directory RULES, started in the
+# background once fewer comparisons run than there are processors. Its
+# outcome (same or differs) goes to DIR/outcome, what differs to DIR/report.
+wortreg_compare_in() {
+  local dir=$1 rules=$2
+  shift 2
+  rm -rf "$dir" && mkdir -p "$dir" && cp -r "$rules" "$dir/rules"
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
+  { if wortreg_run_both "$dir" "$@"; then echo same >"$dir/outcome"; else echo differs >"$dir/outcome"; fi
+  } >"$dir/report" 2>&1 &
+}
+
+# wortreg_compared RUNS: waits for every comparison started, prints the
+# reports of those under RUNS and sets compared_same and compared_all.
+wortreg_compared() {
+  wait
+  cat "$1"/*/report
+  compared_same=$(cat "$1"/*/outcome | grep -c '^same$' || true)
+  compared_all=$(find "$1" -mindepth 1 -maxdepth 1 -type d | wc -l)
 }

@@ -21,31 +21,27 @@ data=$root/build/same-indexes
 wortreg_differential_texts "$data"
 bench_inputs "$data" "$root/build/gen_text"
 
-same=0
-differ=0
-# A fresh copy of each rule directory, in a directory of its own.
-for name in shipped collation empty; do rm -rf "$data/$name" && mkdir -p "$data/$name"; done
-cp -r rules "$data/shipped/rules"
-cp -r tests/collation/rules "$data/collation/rules"
-cp -r "$data/norules/rules" "$data/empty/rules"
-# compare RULES LOCALE TEXT...: each text with the rules of $data/RULES.
+# Each comparison in a directory of its own, as many at once as there are
+# processors.
+runs=$data/runs
+rm -rf "$runs" && mkdir -p "$runs"
+n=0
+# compare NAME RULES LOCALE TEXT...: each text with the rule directory RULES.
 compare() {
-  local dir=$data/$1 locale=$2 text
-  shift 2
+  local name=$1 rules=$2 locale=$3 text
+  shift 3
   for text in "$@"; do
-    if wortreg_run_both "$dir" "$locale" "$text" "$text" "${other[@]}"; then
-      same=$((same + 1))
-    else
-      differ=$((differ + 1))
-    fi
+    n=$((n + 1))
+    wortreg_compare_in "$runs/$n-$name" "$rules" "$locale" "$text" "$text" "${other[@]}"
   done
 }
-for rules in shipped collation; do
-  for locale in none en_US.UTF-8 de_DE.UTF-8; do
-    compare $rules $locale "$data/english.txt" "$data/apostrophes.txt"
-  done
+# The large texts first, so that the small ones fill the processors at the end.
+compare shipped rules C "$data/b500.txt" "$data/a200.txt"
+compare empty "$data/norules/rules" C "$data/b500.txt" "$data/a200.txt"
+for locale in none en_US.UTF-8 de_DE.UTF-8; do
+  compare shipped rules $locale "$data/english.txt" "$data/apostrophes.txt"
+  compare collation tests/collation/rules $locale "$data/english.txt" "$data/apostrophes.txt"
 done
-compare shipped C "$data/a200.txt" "$data/b500.txt"
-compare empty C "$data/a200.txt" "$data/b500.txt"
-echo "$same of $((same + differ)) indexes byte-identical"
-[ "$differ" = 0 ]
+wortreg_compared "$runs"
+echo "$compared_same of $compared_all indexes byte-identical"
+[ "$compared_same" = "$compared_all" ]

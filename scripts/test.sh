@@ -145,7 +145,7 @@ stage_threads() {
   # without those of the endless search of check, which runs on one thread
   # (the other stages run them).
   run_ctest build-tsan threads \
-    -E 'LimitsTest\.(FourGibibytes|AWordOfAHundredMegabytes)|TerminationTest\.|WorkbenchTest\.Check'
+    -E 'LimitsTest\.(FourGibibytes|AWordOfAHundredMegabytes)|TerminationTest\.|WorkbenchTest\.Check|BoundedRulesTest\.CheckDecides'
 }
 
 stage_portable() {

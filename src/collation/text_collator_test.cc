@@ -9,10 +9,12 @@
 #include <sstream>
 #include <vector>
 
+#include "compare_sign.h"
+
 namespace wortreg {
 namespace {
 
-int Sign(int x) { return (x > 0) - (x < 0); }
+using testing::Sign;
 
 std::string Key(const TextCollator& collator, std::string_view text) {
   std::string key;

@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "compare_sign.h"
+
 namespace wortreg {
 namespace {
 
-int Sign(int x) { return (x > 0) - (x < 0); }
+using testing::Sign;
 
 // A table of six bytes: letters a, b (upper-case B weighs as b with a case
 // weight NORM_IGNORECASE leaves at 2) and c, whose diacritic weight is
