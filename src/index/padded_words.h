@@ -82,9 +82,9 @@ class RecentWords {
   // Whether word is in the cache; it is there from now on.
   bool Met(const Word& word) {
     Word& entry = EntryOf(word);
-    if (entry.Same(word)) return true;
-    entry = word;  // The most recent word of its entry.
-    return false;
+    bool met = entry.Same(word);
+    entry = word;  // The most recent word of its entry (a store with no branch).
+    return met;
   }
   bool Contains(const Word& word) const { return const_cast<RecentWords*>(this)->EntryOf(word).Same(word); }
   void Put(const Word& word) { EntryOf(word) = word; }

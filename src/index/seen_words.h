@@ -54,23 +54,18 @@ class PaddedWordSet {
   // The two halves of Insert, so that a caller can ask the cache for many
   // words and then fetch the table slots of the misses ahead of use.
   // Cached: whether word is in the cache of recent words, where it is put
-  // if not; then *hash is its hash for the table. A word in the cache was
-  // met before; one that is not may have been.
+  // if not. A word in the cache was met before; one that is not may have
+  // been. HashOf: its hash for the table.
+  bool Cached(std::string_view word) { return cache_.Met(Key::Of(word)); }
+  uint64_t HashOf(std::string_view word) const { return hash_(Key::Of(word).part); }
   bool Cached(std::string_view word, uint64_t* hash) {
-    Key key = Key::Of(word);
-    if (cache_.Met(key)) return true;
-    *hash = hash_(key.part);
+    if (Cached(word)) return true;
+    *hash = HashOf(word);
     return false;
   }
-  // Whether word is in the cache, which stays as it is; if not, *hash is
-  // its hash for the table.
-  bool InCache(std::string_view word, uint64_t* hash) const {
-    Key key = Key::Of(word);
-    if (cache_.Contains(key)) return true;
-    *hash = hash_(key.part);
-    return false;
-  }
-  // Whether word, of the hash InCache gave, is in the set; if so, it goes
+  // Whether word is in the cache, which stays as it is.
+  bool InCache(std::string_view word) const { return cache_.Contains(Key::Of(word)); }
+  // Whether word, of the hash HashOf gave, is in the set; if so, it goes
   // to the cache.
   bool ContainsHashed(std::string_view word, uint64_t hash) {
     Key key = Key::Of(word);
@@ -83,7 +78,7 @@ class PaddedWordSet {
   void Prefetch(uint64_t hash) const {
     __builtin_prefetch(&table_[hash >> shift_]);
   }
-  // Adds word, of the hash Cached gave, unless it was met before; returns
+  // Adds word, of the hash HashOf gave, unless it was met before; returns
   // whether it is new.
   bool InsertHashed(std::string_view word, uint64_t hash) {
     Key key = Key::Of(word);
@@ -246,13 +241,6 @@ class SeenWords {
     size_t word;  // Its number in the batch.
     uint64_t hash;
   };
-  void Prefetch(size_t length, uint64_t hash) const {
-    if (length <= short_words_.kMaxLength) {
-      short_words_.Prefetch(hash);
-    } else if (length <= medium_words_.kMaxLength) {
-      medium_words_.Prefetch(hash);
-    }
-  }
   bool InsertMiss(std::string_view word, uint64_t hash) {
     if (word.size() <= short_words_.kMaxLength) return short_words_.InsertHashed(word, hash);
     if (word.size() <= medium_words_.kMaxLength) return medium_words_.InsertHashed(word, hash);
@@ -264,24 +252,40 @@ class SeenWords {
   // in) or absent (the set stays as it is), in order.
   template <bool kInsert, class Each>
   void WalkBatch(WordBatch words, Each&& each) {
-    misses_.clear();
+    // Every word leaves a record, which counts only where the cache missed:
+    // with no branch on the outcome, the loads of many words' entries are
+    // under way at once (most words hit, but which is past predicting).
+    misses_.resize(words.size());
+    size_t missed = 0;
     for (size_t i = 0; i < words.size(); ++i) {
       std::string_view word = words[i];
-      uint64_t hash = 0;
+      bool known;
       if (word.size() <= short_words_.kMaxLength) {
-        if (kInsert ? short_words_.Cached(word, &hash) : short_words_.InCache(word, &hash)) continue;
+        known = kInsert ? short_words_.Cached(word) : short_words_.InCache(word);
       } else if (word.size() <= medium_words_.kMaxLength) {
-        if (kInsert ? medium_words_.Cached(word, &hash) : medium_words_.InCache(word, &hash)) continue;
+        known = kInsert ? medium_words_.Cached(word) : medium_words_.InCache(word);
+      } else {
+        known = false;
       }
-      misses_.push_back({i, hash});
+      misses_[missed].word = i;
+      missed += !known;
     }
-    for (size_t m = 0; m < misses_.size(); ++m) {
-      if (m + kAhead < misses_.size()) {
-        const Miss& ahead = misses_[m + kAhead];
-        Prefetch(words[ahead.word].size(), ahead.hash);
-      }
+    for (size_t m = 0; m < std::min(kAhead, missed); ++m) Hash(words, misses_[m]);
+    for (size_t m = 0; m < missed; ++m) {
+      if (m + kAhead < missed) Hash(words, misses_[m + kAhead]);
       std::string_view word = words[misses_[m].word];
       if (kInsert ? InsertMiss(word, misses_[m].hash) : !ContainsMiss(word, misses_[m].hash)) each(word);
+    }
+  }
+  // Hashes a missed word for its table, and starts loading its slots.
+  void Hash(WordBatch words, Miss& miss) const {
+    std::string_view word = words[miss.word];
+    if (word.size() <= short_words_.kMaxLength) {
+      miss.hash = short_words_.HashOf(word);
+      short_words_.Prefetch(miss.hash);
+    } else if (word.size() <= medium_words_.kMaxLength) {
+      miss.hash = medium_words_.HashOf(word);
+      medium_words_.Prefetch(miss.hash);
     }
   }
   bool ContainsMiss(std::string_view word, uint64_t hash) {
