@@ -224,6 +224,16 @@ class SeenWords {
   void InsertBatch(WordBatch words, OnNew&& on_new) {
     WalkBatch<true>(words, on_new);
   }
+  // InsertBatch for words that are seldom recent, such as those the set of
+  // another thread kept as met first: straight to the tables, past the
+  // caches, whose look-ups would cost more than they find. The caches take
+  // none of them in.
+  template <class OnNew>
+  void InsertBatchPastCaches(WordBatch words, OnNew&& on_new) {
+    misses_.resize(words.size());
+    for (size_t i = 0; i < words.size(); ++i) misses_[i].word = i;
+    ProbeMisses<true>(words, words.size(), on_new);
+  }
 
   // Appends to `unknown` the words of the batch not in the set, in order.
   // Adds nothing to the set (its caches of recent words take in words
@@ -247,8 +257,7 @@ class SeenWords {
     return long_words_.Insert(word);
   }
   // The walk of a batch that InsertBatch and Unknown share: the caches
-  // first, then the misses in the tables, each slot fetched kAhead misses
-  // ahead. Calls each(word) for the words that are new (kInsert: they go
+  // first, then the misses in the tables. Calls each(word) for the words that are new (kInsert: they go
   // in) or absent (the set stays as it is), in order.
   template <bool kInsert, class Each>
   void WalkBatch(WordBatch words, Each&& each) {
@@ -270,6 +279,12 @@ class SeenWords {
       misses_[missed].word = i;
       missed += !known;
     }
+    ProbeMisses<kInsert>(words, missed, each);
+  }
+  // The tables' half of the walk, for the first `missed` records of
+  // misses_, each slot fetched kAhead misses ahead.
+  template <bool kInsert, class Each>
+  void ProbeMisses(WordBatch words, size_t missed, Each&& each) {
     for (size_t m = 0; m < std::min(kAhead, missed); ++m) Hash(words, misses_[m]);
     for (size_t m = 0; m < missed; ++m) {
       if (m + kAhead < missed) Hash(words, misses_[m + kAhead]);

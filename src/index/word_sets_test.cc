@@ -205,6 +205,8 @@ Text SomeText(size_t count) {
   return text;
 }
 
+// Batches through the caches or past them, in any mix: the caches of a set
+// hold only words of its tables, whichever way the words came in.
 TEST(WordSetsTest, ABatchAnswersAsOneWordAfterAnother) {
   Text text = SomeText(150000);
   const std::vector<std::string_view>& words = text.words;
@@ -218,8 +220,13 @@ TEST(WordSetsTest, ABatchAnswersAsOneWordAfterAnother) {
   std::vector<std::string_view> found;
   for (size_t start = 0; start < words.size();) {
     size_t size = std::min<size_t>(words.size() - start, 1 + random() % 3000);
-    batched.InsertBatch(WordBatch(words.data() + start, size),
-                        [&](std::string_view word) { found.push_back(word); });
+    WordBatch batch(words.data() + start, size);
+    auto on_new = [&](std::string_view word) { found.push_back(word); };
+    if (random() % 2) {
+      batched.InsertBatch(batch, on_new);
+    } else {
+      batched.InsertBatchPastCaches(batch, on_new);
+    }
     start += size;
   }
   ASSERT_EQ(found.size(), expected.size());

@@ -275,7 +275,8 @@ void OrderedCommit::FindInline(PartInFlight& in_flight) {
 }
 
 // Commits a part found ahead: its words not met in the parts before, then
-// its failure. Memory that ran out while a worker found it may be the
+// its failure. They go past the run's caches of recent words: the set that
+// kept them had not met them lately, so those seldom hold them either. Memory that ran out while a worker found it may be the
 // other threads' doing: it is found again here, with that of the parts
 // found ahead behind it given back where it is found.
 void OrderedCommit::CommitFound(PartInFlight& in_flight) {
@@ -288,7 +289,7 @@ void OrderedCommit::CommitFound(PartInFlight& in_flight) {
   }
   new_words_.clear();
   in_flight.words.ForEachBatch([&](WordBatch batch) {
-    seen_->InsertBatch(batch, [&](std::string_view word) { new_words_.push_back(word); });
+    seen_->InsertBatchPastCaches(batch, [&](std::string_view word) { new_words_.push_back(word); });
   });
   CommitWords(new_words_);
   if (in_flight.failure) std::rethrow_exception(in_flight.failure);
