@@ -309,7 +309,7 @@ class SeenWords {
     return long_words_.Contains(word);
   }
   std::vector<Miss> misses_;  // Of the batch at hand.
-  PaddedWordSet<1, 65536> short_words_;  // 1 MiB of cache.
+  PaddedWordSet<1, 16384> short_words_;  // 256 KiB of cache (bench/README.md).
   PaddedWordSet<2, 4096> medium_words_;  // 128 KiB of cache.
   ByteSet long_words_;
 };
