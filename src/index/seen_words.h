@@ -27,16 +27,20 @@ namespace wortreg {
 // The set of words of up to 16 * kBlocks bytes. Like ByteSet, a key lives
 // within kMaxProbe slots of its home or in an ordered overflow set, so a
 // lookup never costs more than a bounded probe and a logarithmic search.
+// A set that forgets holds each word at its home alone, the last one put
+// there.
 template <size_t kBlocks, size_t kCacheEntries, class Hash = KeyedBlockHash>
 class PaddedWordSet {
  public:
   static constexpr size_t kMaxLength = 16 * kBlocks;
 
   // `expected`: about how many words will come (up to a few million); the
-  // table starts with room for them. A set of `most_slots` forgets: where
-  // it would grow past them, or fill three quarters of them, it empties
-  // instead, so that it may call a word new that was met before, but never
-  // the other way round.
+  // table starts with room for them. A set of `most_slots` forgets: it
+  // grows up to them, and a word it puts in replaces the one at its home,
+  // so that it may call a word new that was met before, but never the
+  // other way round. Its memory stays bounded, and it forgets the words
+  // met longest ago first, one by one: a word met again after a while is
+  // still there more often than in a set that empties once full.
   explicit PaddedWordSet(uint64_t seed, size_t expected = 0, size_t most_slots = SIZE_MAX)
       : hash_(seed),
         cache_(seed),
@@ -69,8 +73,13 @@ class PaddedWordSet {
   // to the cache.
   bool ContainsHashed(std::string_view word, uint64_t hash) {
     Key key = Key::Of(word);
-    Key* slot = Probe(key, hash);
-    bool found = slot == nullptr ? overflow_.contains(key) : !slot->Empty();
+    bool found;
+    if (Forgets()) {
+      found = table_[hash >> shift_].Same(key);
+    } else {
+      Key* slot = Probe(key, hash);
+      found = slot == nullptr ? overflow_.contains(key) : !slot->Empty();
+    }
     if (found) cache_.Put(key);
     return found;
   }
@@ -82,6 +91,7 @@ class PaddedWordSet {
   // whether it is new.
   bool InsertHashed(std::string_view word, uint64_t hash) {
     Key key = Key::Of(word);
+    if (Forgets()) return InsertForgetting(key, hash);
     Key* slot = Probe(key, hash);
     if (slot == nullptr) {
       if (!overflow_.insert(key).second) return false;
@@ -89,13 +99,7 @@ class PaddedWordSet {
       if (!slot->Empty()) return false;
       *slot = key;
     }
-    if (++count_ * 4 > std::min(table_.size(), most_slots_) * 3) {  // Three quarters full.
-      if (table_.size() < most_slots_) {
-        Grow();
-      } else {
-        Forget();
-      }
-    }
+    if (++count_ * 4 > table_.size() * 3) Grow();  // Three quarters full.
     return true;
   }
 
@@ -110,7 +114,7 @@ class PaddedWordSet {
 
  private:
   static constexpr size_t kInitialTable = 4096;  // Powers of two.
-  static constexpr size_t kSmallestTable = 64;   // Of a set that forgets early.
+  static constexpr size_t kSmallestTable = 2;    // Of a set that forgets early.
   static constexpr size_t kMaxProbe = 32;
 
   // Empties the table. The cache may keep its words: each was met before,
@@ -132,6 +136,17 @@ class PaddedWordSet {
 
   using Key = PaddedWord<kBlocks>;
   using KeyLess = typename Key::Less;
+
+  bool Forgets() const { return most_slots_ != SIZE_MAX; }
+  // InsertHashed of a set that forgets: the word at key's home is the one
+  // asked for, or makes room for it.
+  bool InsertForgetting(const Key& key, uint64_t hash) {
+    Key& home = table_[hash >> shift_];
+    bool met = home.Same(key);
+    home = key;
+    if (!met && ++count_ * 4 > table_.size() * 3 && table_.size() < most_slots_) Grow();
+    return !met;
+  }
 
   // The slot holding key, or the empty slot where it belongs, or nullptr
   // when the window is full of other keys.
@@ -157,6 +172,10 @@ class PaddedWordSet {
     for (const Key& key : old_overflow) Place(key);
   }
   void Place(const Key& key) {
+    if (Forgets()) {  // Of two words with one home, either stays.
+      table_[hash_(key.part) >> shift_] = key;
+      return;
+    }
     Key* slot = Probe(key, hash_(key.part));
     if (slot != nullptr) {
       *slot = key;
@@ -186,8 +205,8 @@ class SeenWords {
         long_words_(seed ^ 0x2B992DDFA23249D6ull) {}
 
   // A set that forgets (see PaddedWordSet) once its words of up to 16
-  // bytes would take more than `most_slots`, or those of 17 to 32 bytes a
-  // quarter of that. Words of more stay (they are rare).
+  // bytes fill `most_slots`, or those of 17 to 32 bytes a quarter of that.
+  // Words of more stay (they are rare).
   struct Forgetting {
     size_t most_slots;
   };
