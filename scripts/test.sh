@@ -113,6 +113,13 @@ stage_native() {
   wortreg_configure build
   ninja -C build
   run_ctest build native
+  # The scanner's tests run both classifications; the wide one is AVX2's
+  # only where the processor has it.
+  if grep -qw avx2 /proc/cpuinfo; then
+    summary+=("scanner classifications tested: AVX2 (32 bytes at a time) and SSE2 (16)")
+  else
+    summary+=("scanner classifications tested: SSE2 (16 bytes at a time) only: this processor has no AVX2")
+  fi
   # The English gold standard is made again from Debian's data, byte for byte.
   wortreg_need wordnet-base wamerican python3
   /usr/bin/python3 tools/english_groups.py build/english.groups

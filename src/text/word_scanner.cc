@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "support/bytes16.h"
+#ifdef WORTREG_SSE2
+#include <immintrin.h>
+#endif
 #include "text/word_bytes.h"
 
 namespace wortreg {
@@ -74,7 +77,7 @@ void ClassifyBlock(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
 #endif
 
 // Classifies the 64 bytes at p as ClassifyBlock does, bit i for byte i.
-void ClassifyWindow(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
+inline void ClassifyWindow(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
   *word = *letter = *end = 0;
   for (size_t b = 0; b < 64 / kBlock; ++b) {
     uint64_t w, l, e;
@@ -84,6 +87,28 @@ void ClassifyWindow(char* p, uint64_t* word, uint64_t* letter, uint64_t* end) {
     *end |= e << (kBlock * b);
   }
 }
+
+#ifdef WORTREG_SSE2
+// The same, 32 bytes at a time, for processors with AVX2.
+__attribute__((target("avx2"))) inline void ClassifyWindowAvx2(char* p, uint64_t* word, uint64_t* letter,
+                                                               uint64_t* end) {
+  *word = *letter = *end = 0;
+  for (int half = 0; half < 2; ++half) {
+    __m256i* at = reinterpret_cast<__m256i*>(p + 32 * half);
+    __m256i v = _mm256_loadu_si256(at);
+    __m256i x = _mm256_or_si256(v, _mm256_set1_epi8(0x20));
+    __m256i is_letter = _mm256_and_si256(_mm256_cmpgt_epi8(x, _mm256_set1_epi8('a' - 1)),
+                                         _mm256_cmpgt_epi8(_mm256_set1_epi8('z' + 1), x));
+    __m256i is_word = _mm256_or_si256(is_letter, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kApostrophe)));
+    _mm256_storeu_si256(at, _mm256_or_si256(v, _mm256_and_si256(is_letter, _mm256_set1_epi8(0x20))));
+    int shift = 32 * half;
+    *word |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(is_word))} << shift;
+    *letter |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(is_letter))} << shift;
+    *end |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kEndMark))))}
+            << shift;
+  }
+}
+#endif
 
 // The positions of the set bits of each byte value, and how many there are.
 struct BytePositions {
@@ -144,7 +169,8 @@ struct Bounds {
 // to the apostrophe bits carries through exactly the apostrophes it starts
 // with. The bits that differ from their neighbour in front are then the
 // words' bounds, in order.
-Bounds FindWords(char* data, size_t size, bool in_word, uint32_t* bounds) {
+template <void (*kClassifyWindow)(char*, uint64_t*, uint64_t*, uint64_t*)>
+[[gnu::always_inline]] inline Bounds FindWordsBy(char* data, size_t size, bool in_word, uint32_t* bounds) {
   Bounds found;
   found.length = size;
   size_t n = 0;
@@ -154,7 +180,7 @@ Bounds FindWords(char* data, size_t size, bool in_word, uint32_t* bounds) {
   unsigned char leading = 0;       // The window before ended in leading apostrophes.
   for (size_t k = 0; 64 * k < size; ++k) {
     uint64_t raw, letter, end;
-    ClassifyWindow(data + 64 * k, &raw, &letter, &end);
+    kClassifyWindow(data + 64 * k, &raw, &letter, &end);
     size_t left = size - 64 * k;
     uint64_t valid = left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
     if ((end & valid) != 0) {  // Nothing from the end mark on is read.
@@ -180,6 +206,26 @@ Bounds FindWords(char* data, size_t size, bool in_word, uint32_t* bounds) {
   return found;
 }
 
+Bounds FindWordsNarrow(char* data, size_t size, bool in_word, uint32_t* bounds) {
+  return FindWordsBy<ClassifyWindow>(data, size, in_word, bounds);
+}
+
+#ifdef WORTREG_SSE2
+__attribute__((target("avx2"))) Bounds FindWordsAvx2(char* data, size_t size, bool in_word, uint32_t* bounds) {
+  return FindWordsBy<ClassifyWindowAvx2>(data, size, in_word, bounds);
+}
+#endif
+
+// FindWords with the classification asked for, where the processor has it.
+Bounds FindWords(char* data, size_t size, bool in_word, uint32_t* bounds, Classification classification) {
+#ifdef WORTREG_SSE2
+  if (classification == Classification::kWidest && __builtin_cpu_supports("avx2")) {
+    return FindWordsAvx2(data, size, in_word, bounds);
+  }
+#endif
+  return FindWordsNarrow(data, size, in_word, bounds);
+}
+
 }  // namespace
 
 void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_words) {
@@ -188,7 +234,7 @@ void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_wo
 }
 
 void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_words,
-               ScanScratch& scratch) {
+               ScanScratch& scratch, Classification classification) {
   // Left uninitialized: only the entries written are read, and a buffer's
   // words need a fifth of them.
   std::unique_ptr<uint32_t[]>& bounds = scratch.bounds;
@@ -224,7 +270,7 @@ void ScanWords(BufferedInput& input, const std::function<void(WordBatch)>& on_wo
       bounds.reset(new uint32_t[needed]);
       bounds_size = needed;
     }
-    Bounds found = FindWords(pending.data(), pending.size(), carrying, bounds.get());
+    Bounds found = FindWords(pending.data(), pending.size(), carrying, bounds.get(), classification);
     const char* data = pending.data();
     size_t words = found.count / 2;
     // A word reaching the end of the buffer may go on in the next one.

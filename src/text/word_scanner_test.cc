@@ -13,10 +13,12 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-Words ByScanWords(const std::string& path, size_t buffer_size) {
+Words ByScanWords(const std::string& path, size_t buffer_size,
+                  Classification classification = Classification::kWidest) {
   BufferedInput input(buffer_size);
   input.Open(path);
   Words words;
+  ScanScratch scratch;
   ScanWords(input, [&](std::span<const std::string_view> batch) {
     for (std::string_view word : batch) {
       // The 32 bytes from a word's start may be read.
@@ -24,9 +26,13 @@ Words ByScanWords(const std::string& path, size_t buffer_size) {
       (void)last;
       words.emplace_back(word);
     }
-  });
+  }, scratch, classification);
   return words;
 }
+
+// The classifications the processor running the tests has: the widest is
+// AVX2 where it has it, else the same as the narrow one.
+constexpr Classification kClassifications[] = {Classification::kWidest, Classification::kNarrow};
 
 // Texts rich in what makes word boundaries hard: apostrophes next to
 // letters and at run starts, the end mark, bytes next to the letter ranges,
@@ -59,18 +65,21 @@ TEST(ScanWordsTest, YieldsWhatReadWordYields) {
     testing::WriteFile(dir / "text.txt", text);
     Words expected = testing::ReadAllWords(text, 128);
     for (size_t size : kSizes) {
-      ASSERT_EQ(ByScanWords(dir / "text.txt", size), expected)
-          << "buffer " << size << ", text " << ::testing::PrintToString(text);
+      for (Classification classification : kClassifications) {
+        ASSERT_EQ(ByScanWords(dir / "text.txt", size, classification), expected)
+            << "buffer " << size << ", " << (classification == Classification::kWidest ? "widest" : "narrow")
+            << ", text " << ::testing::PrintToString(text);
+      }
     }
   }
 }
 
 // Every byte value but the end mark between letters, at every place of a
-// block of 8 and 16: a byte that is no letter must end a word wherever it
+// block of 8, 16 and 32: a byte that is no letter must end a word wherever it
 // stands, whatever its top bit.
 std::string EveryByteBetweenLetters() {
   std::string text;
-  for (int shift = 0; shift < 16; ++shift) {
+  for (int shift = 0; shift < 32; ++shift) {
     text += std::string(static_cast<size_t>(shift), ' ');
     for (int byte = 0; byte < 256; ++byte) {
       if (byte != 0x1A) text += std::string("aZ") + static_cast<char>(byte) + "Mz";
@@ -87,8 +96,10 @@ TEST(ScanWordsTest, EdgesOfTheInput) {
   for (const std::string& text : kTexts) {
     testing::WriteFile(dir / "text.txt", text);
     for (size_t size : {1, 2, 64, 65536}) {
-      EXPECT_EQ(ByScanWords(dir / "text.txt", size), testing::ReadAllWords(text, 128))
-          << size << " " << ::testing::PrintToString(text);
+      for (Classification classification : kClassifications) {
+        EXPECT_EQ(ByScanWords(dir / "text.txt", size, classification), testing::ReadAllWords(text, 128))
+            << size << " " << ::testing::PrintToString(text);
+      }
     }
   }
 }
