@@ -23,9 +23,12 @@ namespace wortreg {
 // Like ByteSet, a key lives within a window of slots from its home
 // (tagged_slots.h) or in an ordered overflow set, so that a lookup costs at
 // most a window of slot comparisons and a logarithmic search, whatever the
-// hashes. kTagBits: the bits of a key's hash its slot keeps; fewer only in
-// tests, so that a small table grows past them.
-template <class Hash = KeyedBytesHash, int kTagBits = 24>
+// hashes. kTagBits: the bits of a key's hash its slot keeps, as many as
+// the entry's 32-bit number leaves: the top bits of a hash are also its
+// home, so that keys of one home differ only in the bits beyond it, and
+// each key whose tag matches costs the list a key made again. Fewer only
+// in tests, so that a small table grows past them.
+template <class Hash = KeyedBytesHash, int kTagBits = 32>
 class BasicEntrySet {
  public:
   // The key of an entry, as the list makes it; it need only last until the
