@@ -27,8 +27,9 @@ namespace wortreg {
 // The set of words of up to 16 * kBlocks bytes. Like ByteSet, a key lives
 // within kMaxProbe slots of its home or in an ordered overflow set, so a
 // lookup never costs more than a bounded probe and a logarithmic search.
-// A set that forgets holds each word at its home alone, the last one put
-// there.
+// A set that forgets holds a word in one of four slots, a cache line of
+// words of up to 16 bytes: a new word goes first, and pushes out the one
+// put there longest ago.
 template <size_t kBlocks, size_t kCacheEntries, class Hash = KeyedBlockHash>
 class PaddedWordSet {
  public:
@@ -36,11 +37,12 @@ class PaddedWordSet {
 
   // `expected`: about how many words will come (up to a few million); the
   // table starts with room for them. A set of `most_slots` forgets: it
-  // grows up to them, and a word it puts in replaces the one at its home,
-  // so that it may call a word new that was met before, but never the
-  // other way round. Its memory stays bounded, and it forgets the words
-  // met longest ago first, one by one: a word met again after a while is
-  // still there more often than in a set that empties once full.
+  // grows up to them, and a word it puts in pushes out the oldest of its
+  // four slots, so that it may call a word new that was met before, but
+  // never the other way round. Its memory stays bounded, and it forgets
+  // one word at a time, those met longest ago first: a word met again
+  // after a while is still there more often than in a set that empties
+  // once full (bench/README.md).
   explicit PaddedWordSet(uint64_t seed, size_t expected = 0, size_t most_slots = SIZE_MAX)
       : hash_(seed),
         cache_(seed),
@@ -75,7 +77,8 @@ class PaddedWordSet {
     Key key = Key::Of(word);
     bool found;
     if (Forgets()) {
-      found = table_[hash >> shift_].Same(key);
+      Key* ways = WaysOf(hash);
+      found = ways[0].Same(key) || ways[1].Same(key) || ways[2].Same(key) || ways[3].Same(key);
     } else {
       Key* slot = Probe(key, hash);
       found = slot == nullptr ? overflow_.contains(key) : !slot->Empty();
@@ -114,7 +117,7 @@ class PaddedWordSet {
 
  private:
   static constexpr size_t kInitialTable = 4096;  // Powers of two.
-  static constexpr size_t kSmallestTable = 2;    // Of a set that forgets early.
+  static constexpr size_t kSmallestTable = 4;    // Of a set that forgets early.
   static constexpr size_t kMaxProbe = 32;
 
   // Empties the table. The cache may keep its words: each was met before,
@@ -138,14 +141,22 @@ class PaddedWordSet {
   using KeyLess = typename Key::Less;
 
   bool Forgets() const { return most_slots_ != SIZE_MAX; }
-  // InsertHashed of a set that forgets: the word at key's home is the one
-  // asked for, or makes room for it.
+  // InsertHashed of a set that forgets: key is in the four slots of its
+  // home, or goes first there.
   bool InsertForgetting(const Key& key, uint64_t hash) {
-    Key& home = table_[hash >> shift_];
-    bool met = home.Same(key);
-    home = key;
-    if (!met && ++count_ * 4 > table_.size() * 3 && table_.size() < most_slots_) Grow();
-    return !met;
+    Key* ways = WaysOf(hash);
+    if (ways[0].Same(key) || ways[1].Same(key) || ways[2].Same(key) || ways[3].Same(key)) return false;
+    PutFirst(ways, key);
+    if (++count_ * 2 > table_.size() && table_.size() < most_slots_) Grow();  // Half full: few homes have more than four.
+    return true;
+  }
+  // The four slots a word of this hash may stand in, in a set that forgets.
+  Key* WaysOf(uint64_t hash) { return &table_[(hash >> shift_) & ~size_t{3}]; }
+  static void PutFirst(Key* ways, const Key& key) {
+    ways[3] = ways[2];
+    ways[2] = ways[1];
+    ways[1] = ways[0];
+    ways[0] = key;
   }
 
   // The slot holding key, or the empty slot where it belongs, or nullptr
@@ -172,8 +183,8 @@ class PaddedWordSet {
     for (const Key& key : old_overflow) Place(key);
   }
   void Place(const Key& key) {
-    if (Forgets()) {  // Of two words with one home, either stays.
-      table_[hash_(key.part) >> shift_] = key;
+    if (Forgets()) {  // Of three words with one pair of slots, two stay.
+      PutFirst(WaysOf(hash_(key.part)), key);
       return;
     }
     Key* slot = Probe(key, hash_(key.part));
