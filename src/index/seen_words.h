@@ -27,9 +27,9 @@ namespace wortreg {
 // The set of words of up to 16 * kBlocks bytes. Like ByteSet, a key lives
 // within kMaxProbe slots of its home or in an ordered overflow set, so a
 // lookup never costs more than a bounded probe and a logarithmic search.
-// A set that forgets holds a word in one of four slots, a cache line of
-// words of up to 16 bytes: a new word goes first, and pushes out the one
-// put there longest ago.
+// A set that forgets, once full, holds a word in one of four slots, a
+// cache line of words of up to 16 bytes: a new word goes first, and pushes
+// out the one put there longest ago.
 template <size_t kBlocks, size_t kCacheEntries, class Hash = KeyedBlockHash>
 class PaddedWordSet {
  public:
@@ -37,12 +37,13 @@ class PaddedWordSet {
 
   // `expected`: about how many words will come (up to a few million); the
   // table starts with room for them. A set of `most_slots` forgets: it
-  // grows up to them, and a word it puts in pushes out the oldest of its
-  // four slots, so that it may call a word new that was met before, but
-  // never the other way round. Its memory stays bounded, and it forgets
-  // one word at a time, those met longest ago first: a word met again
-  // after a while is still there more often than in a set that empties
-  // once full (bench/README.md).
+  // grows up to them, and once they are three quarters full, a word it
+  // puts in pushes out the oldest of its four slots, so that it may call a
+  // word new that was met before, but never the other way round. Its
+  // memory stays bounded; it forgets nothing while the words fit, and then
+  // one word at a time, those met longest ago first: a word met again after
+  // a while is still there more often than in a set that empties once full
+  // (bench/README.md).
   explicit PaddedWordSet(uint64_t seed, size_t expected = 0, size_t most_slots = SIZE_MAX)
       : hash_(seed),
         cache_(seed),
@@ -76,7 +77,7 @@ class PaddedWordSet {
   bool ContainsHashed(std::string_view word, uint64_t hash) {
     Key key = Key::Of(word);
     bool found;
-    if (Forgets()) {
+    if (full_) {
       Key* ways = WaysOf(hash);
       found = ways[0].Same(key) || ways[1].Same(key) || ways[2].Same(key) || ways[3].Same(key);
     } else {
@@ -94,7 +95,7 @@ class PaddedWordSet {
   // whether it is new.
   bool InsertHashed(std::string_view word, uint64_t hash) {
     Key key = Key::Of(word);
-    if (Forgets()) return InsertForgetting(key, hash);
+    if (full_) return InsertFull(key, hash);
     Key* slot = Probe(key, hash);
     if (slot == nullptr) {
       if (!overflow_.insert(key).second) return false;
@@ -102,7 +103,13 @@ class PaddedWordSet {
       if (!slot->Empty()) return false;
       *slot = key;
     }
-    if (++count_ * 4 > table_.size() * 3) Grow();  // Three quarters full.
+    if (++count_ * 4 > std::min(table_.size(), most_slots_) * 3) {  // Three quarters full.
+      if (table_.size() < most_slots_) {
+        Grow();
+      } else {
+        Fill();
+      }
+    }
     return true;
   }
 
@@ -126,6 +133,7 @@ class PaddedWordSet {
     std::fill(table_.begin(), table_.end(), Key{});
     overflow_.clear();
     count_ = 0;
+    full_ = false;
   }
 
   // The slots for `expected` words, as many as growing would give; for a
@@ -140,17 +148,27 @@ class PaddedWordSet {
   using Key = PaddedWord<kBlocks>;
   using KeyLess = typename Key::Less;
 
-  bool Forgets() const { return most_slots_ != SIZE_MAX; }
-  // InsertHashed of a set that forgets: key is in the four slots of its
-  // home, or goes first there.
-  bool InsertForgetting(const Key& key, uint64_t hash) {
+  // InsertHashed of a full set that forgets: key is in the four slots of
+  // its home, or goes first there.
+  bool InsertFull(const Key& key, uint64_t hash) {
     Key* ways = WaysOf(hash);
     if (ways[0].Same(key) || ways[1].Same(key) || ways[2].Same(key) || ways[3].Same(key)) return false;
     PutFirst(ways, key);
-    if (++count_ * 2 > table_.size() && table_.size() < most_slots_) Grow();  // Half full: few homes have more than four.
     return true;
   }
-  // The four slots a word of this hash may stand in, in a set that forgets.
+  // The set that forgets is full: its words move to the four slots of their
+  // homes, those beyond four of a home are forgotten.
+  void Fill() {
+    LargeVector<Key> old(table_.size(), Key{});
+    old.swap(table_);
+    full_ = true;
+    for (const Key& key : old) {
+      if (!key.Empty()) Place(key);
+    }
+    for (const Key& key : overflow_) Place(key);
+    overflow_.clear();
+  }
+  // The four slots a word of this hash may stand in, in a full set.
   Key* WaysOf(uint64_t hash) { return &table_[(hash >> shift_) & ~size_t{3}]; }
   static void PutFirst(Key* ways, const Key& key) {
     ways[3] = ways[2];
@@ -183,7 +201,7 @@ class PaddedWordSet {
     for (const Key& key : old_overflow) Place(key);
   }
   void Place(const Key& key) {
-    if (Forgets()) {  // Of three words with one pair of slots, two stay.
+    if (full_) {
       PutFirst(WaysOf(hash_(key.part)), key);
       return;
     }
@@ -198,6 +216,7 @@ class PaddedWordSet {
   Hash hash_;
   RecentWords<kBlocks, kCacheEntries> cache_;
   LargeVector<Key> table_;
+  bool full_ = false;  // Of a set that forgets: its words in four slots a home.
   int shift_;  // 64 less the bits of a home.
   std::set<Key, KeyLess> overflow_;
   size_t count_ = 0;

@@ -69,20 +69,16 @@ TEST(WordSetsTest, AForgettingSetNeverCallsANewWordMetBefore) {
   }
 }
 
-// A set that forgets keeps most of the words that fit in its slots: it
-// forgets words one at a time, where four of one home are there before
-// (some 6% of these words).
-// More words than its cache of recent words holds, so that most are
-// answered by its table.
+// A set that forgets forgets none of the words while they fit in three
+// quarters of its slots. (More words than its cache of recent words holds,
+// so that most are answered by its table.)
 TEST(WordSetsTest, AForgettingSetKeepsTheWordsThatFit) {
   std::vector<std::string> words = RandomWords(30000, 12, 31);
   std::vector<std::string> padded;
   for (const std::string& word : words) padded.push_back(word + std::string(32, '\0'));
   SeenWords set(32, SeenWords::Forgetting{size_t{1} << 16});
   for (const std::string& word : padded) ASSERT_TRUE(set.Insert(std::string_view(word.data(), 12)));
-  size_t again = 0;
-  for (const std::string& word : padded) again += set.Insert(std::string_view(word.data(), 12));
-  EXPECT_LT(again, words.size() / 10) << "of " << words.size();
+  for (const std::string& word : padded) ASSERT_FALSE(set.Insert(std::string_view(word.data(), 12)));
 }
 
 // A hash of a word's first two bytes alone: words crowd a few homes in a
