@@ -1,6 +1,7 @@
 // The cost per distinct word of the commit, the stage of the index pass
 // that runs on the caller's thread alone: putting a part's first-met words
-// through the run's set of words met, and adding the new ones, whose roads
+// through the run's set of words met (past its caches, as the commit does),
+// and adding the new ones, whose roads
 // were prepared elsewhere, to the index. N random words of 4 to 12
 // letters; their sort keys are made ahead, as a worker makes them, and not
 // timed. Prints nanoseconds per word for each step, for N words met once
@@ -60,13 +61,13 @@ void Measure(size_t n) {
   auto start = std::chrono::steady_clock::now();
   for (size_t i = 0; i < n; i += 4096) {
     WordBatch batch(words.data() + i, std::min<size_t>(4096, n - i));
-    seen.InsertBatch(batch, [&](std::string_view word) { fresh.push_back(word); });
+    seen.InsertBatchPastCaches(batch, [&](std::string_view word) { fresh.push_back(word); });
   }
   double merge_new = Seconds(start);
   start = std::chrono::steady_clock::now();
   for (size_t i = 0; i < n; i += 4096) {
     WordBatch batch(words.data() + i, std::min<size_t>(4096, n - i));
-    seen.InsertBatch(batch, [&](std::string_view word) { fresh.push_back(word); });
+    seen.InsertBatchPastCaches(batch, [&](std::string_view word) { fresh.push_back(word); });
   }
   double merge_met = Seconds(start);
   TIndexList index(collator);
