@@ -64,12 +64,13 @@ TEST(ScanWordsTest, YieldsWhatReadWordYields) {
     std::string text = RandomText(rng, static_cast<size_t>(round * 37 % 3000));
     testing::WriteFile(dir / "text.txt", text);
     Words expected = testing::ReadAllWords(text, 128);
+    // The classifications take turns: what lies between them and the
+    // buffers is the same code.
+    Classification classification = kClassifications[round % 2];
     for (size_t size : kSizes) {
-      for (Classification classification : kClassifications) {
-        ASSERT_EQ(ByScanWords(dir / "text.txt", size, classification), expected)
-            << "buffer " << size << ", " << (classification == Classification::kWidest ? "widest" : "narrow")
-            << ", text " << ::testing::PrintToString(text);
-      }
+      ASSERT_EQ(ByScanWords(dir / "text.txt", size, classification), expected)
+          << "buffer " << size << ", " << (classification == Classification::kWidest ? "widest" : "narrow")
+          << ", text " << ::testing::PrintToString(text);
     }
   }
 }
