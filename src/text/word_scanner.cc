@@ -217,7 +217,8 @@ __attribute__((target("avx2"))) Bounds FindWordsAvx2(char* data, size_t size, bo
 #endif
 
 // FindWords with the classification asked for, where the processor has it.
-Bounds FindWords(char* data, size_t size, bool in_word, uint32_t* bounds, Classification classification) {
+Bounds FindWords(char* data, size_t size, bool in_word, uint32_t* bounds,
+                 [[maybe_unused]] Classification classification) {
 #ifdef WORTREG_SSE2
   if (classification == Classification::kWidest && __builtin_cpu_supports("avx2")) {
     return FindWordsAvx2(data, size, in_word, bounds);
