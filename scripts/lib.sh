@@ -85,6 +85,12 @@ wortreg_version() {
   sed -n 's/^project(wortreg VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 }
 
+# wortreg_has_avx2: whether this processor has AVX2, whose path the scanner
+# takes where it can (its tests then run it beside the 16-byte one).
+wortreg_has_avx2() {
+  grep -qw avx2 /proc/cpuinfo
+}
+
 # wortreg_differential_texts DIR: makes, once, the texts that builds of the
 # program are held against each other with: english.txt, a slice of real
 # English (the King James Bible and the WordNet 3 data files, 26 MB), and

@@ -115,7 +115,7 @@ stage_native() {
   run_ctest build native
   # The scanner's tests run both classifications; the wide one is AVX2's
   # only where the processor has it.
-  if grep -qw avx2 /proc/cpuinfo; then
+  if wortreg_has_avx2; then
     summary+=("scanner classifications tested: AVX2 (32 bytes at a time) and SSE2 (16)")
   else
     summary+=("scanner classifications tested: SSE2 (16 bytes at a time) only: this processor has no AVX2")

@@ -146,7 +146,7 @@ echo "Windows target tested: $target ($dir/wortreg.exe under $loader): $reason"
 # The shipped i686 program is built with SSE2 (cmake/mingw-i686.cmake): it
 # runs the vector paths, as both Windows builds do, and its scanner AVX2's
 # where the processor has them (the scanner's tests run both).
-if grep -qw avx2 /proc/cpuinfo; then
+if wortreg_has_avx2; then
   echo "Windows paths tested: SSE2 and the scanner's AVX2, the paths the shipped i686 wortreg.exe runs here"
 else
   echo "Windows paths tested: SSE2, the paths the shipped i686 wortreg.exe runs (this processor has no AVX2)"

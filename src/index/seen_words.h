@@ -306,8 +306,9 @@ class SeenWords {
     return long_words_.Insert(word);
   }
   // The walk of a batch that InsertBatch and Unknown share: the caches
-  // first, then the misses in the tables. Calls each(word) for the words that are new (kInsert: they go
-  // in) or absent (the set stays as it is), in order.
+  // first, then the misses in the tables. Calls each(word) for the words
+  // that are new (kInsert: they go in) or absent (the set stays as it is),
+  // in order.
   template <bool kInsert, class Each>
   void WalkBatch(WordBatch words, Each&& each) {
     // Every word leaves a record, which counts only where the cache missed:

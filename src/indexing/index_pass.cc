@@ -276,9 +276,10 @@ void OrderedCommit::FindInline(PartInFlight& in_flight) {
 
 // Commits a part found ahead: its words not met in the parts before, then
 // its failure. They go past the run's caches of recent words: the set that
-// kept them had not met them lately, so those seldom hold them either. Memory that ran out while a worker found it may be the
-// other threads' doing: it is found again here, with that of the parts
-// found ahead behind it given back where it is found.
+// kept them had not met them lately, so those seldom hold them either.
+// Memory that ran out while a worker found it may be the other threads'
+// doing: it is found again here, with that of the parts found ahead behind
+// it given back where it is found.
 void OrderedCommit::CommitFound(PartInFlight& in_flight) {
   if (IsOutOfMemory(in_flight.failure)) {
     in_flight.words.Free();
